@@ -1,0 +1,1 @@
+// Placeholder until the live source lands; removed then.

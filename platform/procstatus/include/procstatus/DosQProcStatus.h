@@ -1,0 +1,55 @@
+// The process-status call. Fills a buffer inside a data segment with the
+// record chain of snapshot/StatusBuffer.h, every offset segment-relative.
+//
+// Environment, read by the call itself:
+//   PROCSTATUS_CAPTURE=FILE  replay a capture file instead of the live system
+//   PROCSTATUS_PROC=DIR      read another /proc tree (test fixtures)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+// A far pointer: the base of a 64 KiB data segment and an offset into it.
+struct FarPointer {
+    std::uint8_t* segment;
+    std::uint16_t offset;
+};
+
+// Returns 0 when the buffer holds a complete chain ending in RECORD_END;
+// otherwise a nonzero code, with a one-line reason on standard error.
+std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size);
+
+// Return codes of DosQProcStatus.
+inline constexpr std::uint16_t PROCSTATUS_NO_ERROR = 0;
+inline constexpr std::uint16_t PROCSTATUS_ERROR_READ = 5;      // the source could not be read
+inline constexpr std::uint16_t PROCSTATUS_ERROR_BAD_CAPTURE = 13; // the capture is malformed
+inline constexpr std::uint16_t PROCSTATUS_ERROR_BUFFER = 87;   // the buffer cannot hold a chain
+
+// What a snapshot id stands for on the live system, so that a process can be
+// ended safely later: the real pid and the start time the snapshot saw.
+struct LiveProcessIdentity {
+    pid_t pid;
+    unsigned long long startTime; // field 22 of /proc/PID/stat, in clock ticks
+};
+
+// Looks up the process that snapshot id `id` named in the latest live
+// snapshot. False for ids the snapshot did not hold, and for replayed captures.
+bool procstatusLiveIdentity(std::uint16_t id, LiveProcessIdentity* out);
+
+// Where the live source reads from: PROCSTATUS_PROC or "/proc".
+std::string procstatusProcRoot();
+
+// Capture file: the way a snapshot travels.
+//   0  8  "PROCSNAP"
+//   8  2  segmentBase under which the buffer was filled, little-endian
+//  10  2  0
+//  12  4  byte length N of the buffer, little-endian, at most 65536
+//  16  N  the buffer
+inline constexpr char CAPTURE_MAGIC[8] = {'P', 'R', 'O', 'C', 'S', 'N', 'A', 'P'};
+inline constexpr std::size_t CAPTURE_HEADER_SIZE = 16;
+
+// Writes the buffer (as filled under `segmentBase`) to `path`. On failure
+// returns false and sets `error` to a one-line reason.
+bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
+                      std::uint16_t segmentBase, std::string* error);
