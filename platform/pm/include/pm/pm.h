@@ -421,7 +421,7 @@ struct FONTMETRICS {
     USHORT fsSelection;
     USHORT reserved0;
     LONG lMatch;
-    BYTE reserved[88];
+    BYTE reserved[80];
 };
 static_assert(sizeof(FONTMETRICS) == 208);
 
