@@ -581,6 +581,8 @@ void* WinQueryWindowPtr(HWND hwnd, LONG index);
 BOOL WinSetWindowPtr(HWND hwnd, LONG index, void* pointer);
 BOOL WinQueryClassName(HWND hwnd, LONG bufferLength, PSZ buffer);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
+// Gives a window another procedure; returns the one it had.
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP proc);
 BOOL WinSetCapture(HWND desktop, HWND hwnd); // nullhandle releases it
 
 // Painting
