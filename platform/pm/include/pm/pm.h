@@ -390,9 +390,9 @@ inline constexpr USHORT FM_SEL_OUTLINE = 0x0008;
 inline constexpr USHORT FM_SEL_STRIKEOUT = 0x0010;
 inline constexpr USHORT FM_SEL_BOLD = 0x0020;
 
-inline constexpr LONG FONT_DEFAULT = 0;
-inline constexpr LONG FONT_MATCH = 1;
 inline constexpr LONG GPI_ERROR = 0;
+inline constexpr LONG FONT_DEFAULT = 1; // GpiCreateLogFont fell back to the default font
+inline constexpr LONG FONT_MATCH = 2;   // GpiCreateLogFont found the font asked for
 
 // The metrics of one font, 208 bytes. Sizes are in pels at the font's
 // resolution; sNominalPointSize is in decipoints.

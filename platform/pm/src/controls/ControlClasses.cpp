@@ -1,0 +1,4 @@
+#include "Controls.h"
+
+// The control classes register here as they land.
+void registerControlClasses() {}
