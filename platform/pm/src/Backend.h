@@ -8,6 +8,7 @@
 #include "pm/pm.h"
 
 #include <string>
+#include <vector>
 
 enum class BackendKind { headless, sdl };
 
@@ -22,6 +23,10 @@ struct TopLevelView {
     bool decorated; // a frame with a title bar: the window manager draws it
     std::string title;
     const PointerTemplate* icon; // nullptr for none
+    // 0, SWP_MINIMIZE or SWP_MAXIMIZE: the state the window is to be in. In
+    // the sdl backend the window manager then does it; a size it gives the
+    // window comes back through pmInputResized.
+    ULONG minMax = 0;
 };
 
 // SDL backend. sdlBackendOpen fails (with a one-line reason) when there is no
@@ -35,6 +40,11 @@ void sdlBackendForget(HWND hwnd);              // the window was destroyed
 // early when sdlBackendWake is called, from any thread.
 void sdlBackendWait(int timeoutMs);
 void sdlBackendWake();
+
+// Headless backend: the desktop is a picture in memory.
+SIZEL headlessDesktopSize(); // PM_DESKTOP=WxH, else 1024x768
+// Fills the desktop and lays the views on it, bottom to top.
+void headlessComposeDesktop(Surface& desktop, SIZEL size, const std::vector<TopLevelView>& views);
 
 // Input reported by a backend. Points are in the top-level window's own
 // coordinates (PM orientation); `topLevel` is the window the input is for.

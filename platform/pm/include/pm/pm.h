@@ -220,6 +220,16 @@ inline constexpr ULONG FCF_TASKLIST = 0x0800;
 inline constexpr ULONG FCF_ICON = 0x4000;
 inline constexpr ULONG FCF_ACCELTABLE = 0x8000;
 
+// The control data of a WC_FRAME made with WinCreateWindow (optional): the
+// frame creation flags and, for FCF_MENU, FCF_ACCELTABLE and FCF_ICON, the
+// resource id to load them by.
+struct FRAMECDATA {
+    USHORT cb; // sizeof(FRAMECDATA)
+    ULONG flCreateFlags;
+    HMODULE hmodResources;
+    USHORT idResources;
+};
+
 // Frame control ids
 inline constexpr USHORT FID_SYSMENU = 0x8002;
 inline constexpr USHORT FID_TITLEBAR = 0x8003;

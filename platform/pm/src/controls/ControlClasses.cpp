@@ -1,4 +1,9 @@
 #include "Controls.h"
+#include "controls/ControlProcs.h"
 
-// The control classes register here as they land.
-void registerControlClasses() {}
+void registerControlClasses() {
+    registerPlatformClass(WC_STATIC, staticWindowProc, 0);
+    registerPlatformClass(WC_BUTTON, buttonWindowProc, 0);
+    registerPlatformClass(WC_ENTRYFIELD, entryFieldWindowProc, 0);
+    registerPlatformClass(WC_LISTBOX, listBoxWindowProc, 0);
+}

@@ -6,6 +6,7 @@
 //   PROCSTATUS_PROC=DIR      read another /proc tree (test fixtures)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -22,9 +23,9 @@ std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size);
 
 // Return codes of DosQProcStatus.
 inline constexpr std::uint16_t PROCSTATUS_NO_ERROR = 0;
-inline constexpr std::uint16_t PROCSTATUS_ERROR_READ = 5;      // the source could not be read
+inline constexpr std::uint16_t PROCSTATUS_ERROR_READ = 5;         // the source could not be read
 inline constexpr std::uint16_t PROCSTATUS_ERROR_BAD_CAPTURE = 13; // the capture is malformed
-inline constexpr std::uint16_t PROCSTATUS_ERROR_BUFFER = 87;   // the buffer cannot hold a chain
+inline constexpr std::uint16_t PROCSTATUS_ERROR_BUFFER = 87;      // the buffer cannot hold a chain
 
 // What a snapshot id stands for on the live system, so that a process can be
 // ended safely later: the real pid and the start time the snapshot saw.
@@ -53,3 +54,10 @@ inline constexpr std::size_t CAPTURE_HEADER_SIZE = 16;
 // returns false and sets `error` to a one-line reason.
 bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
                       std::uint16_t segmentBase, std::string* error);
+
+// Replays the capture file image `file` (`length` bytes) into the buffer, every
+// offset relocated from the capture's segmentBase to buffer.offset, as
+// DosQProcStatus does under PROCSTATUS_CAPTURE. On failure returns a nonzero
+// code and sets `error` to a one-line reason; the caller reports it.
+std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPointer buffer,
+                            std::uint16_t size, std::string* error);

@@ -1,0 +1,169 @@
+#include "Lists.h"
+
+#include <bit>
+#include <cstring>
+#include <new>
+#include <utility>
+
+ProcessItem* processList = nullptr;
+threadItem* threadList = nullptr;
+moduleItem* moduleList = nullptr;
+semaphoreItem* semaphoreList = nullptr;
+sharedmemItem* sharedMemList = nullptr;
+
+// The heads are byte-for-byte copies of the records.
+static_assert(sizeof(ProcessRecordHead) == ProcessRecord::keptBytes);
+static_assert(sizeof(ThreadRecordHead) == ThreadRecord::keptBytes);
+static_assert(sizeof(ModuleRecordHead) == ModuleRecord::keptBytes);
+static_assert(sizeof(OtherRecordHead) == OTHER_RECORD_KEPT_BYTES);
+
+namespace {
+
+// Copies a record's leading bytes field by field (the buffer is little-endian
+// whatever the host is).
+template <typename Head> void copyHead(const StatusRecord& record, Head* head) {
+    std::uint8_t bytes[sizeof(Head)];
+    copyRecordBytes(record, sizeof bytes, bytes);
+    std::memcpy(head, bytes, sizeof bytes);
+    if constexpr (std::endian::native != std::endian::little) {
+        auto* words = reinterpret_cast<std::uint8_t*>(head);
+        for (std::size_t at = 0; at + 1 < sizeof bytes; at += 2)
+            std::swap(words[at], words[at + 1]);
+    }
+}
+
+template <typename Item> bool push(const StatusRecord& record, Item** list) {
+    Item* item = new (std::nothrow) Item;
+    if (item == nullptr)
+        return false;
+    std::memset(item, 0, sizeof *item);
+    copyHead(record, &item->record);
+    item->next = *list;
+    *list = item;
+    return true;
+}
+
+template <typename Item> void freeList(Item** list) {
+    while (*list != nullptr) {
+        Item* next = (*list)->next;
+        delete *list;
+        *list = next;
+    }
+}
+
+} // namespace
+
+ListOutcome buildLists(const StatusBufferView& buffer) {
+    ListOutcome outcome = ListOutcome::ok;
+    const ChainEnd end = walkStatusChain(buffer, [&](const StatusRecord& record) {
+        if (outcome != ListOutcome::ok)
+            return;
+        switch (record.type) {
+        case RECORD_PROCESS:
+            if (!push(record, &processList))
+                outcome = ListOutcome::noProcessItem;
+            break;
+        case RECORD_THREAD:
+            if (!push(record, &threadList))
+                outcome = ListOutcome::noThreadItem;
+            break;
+        case RECORD_MODULE:
+            if (!push(record, &moduleList))
+                outcome = ListOutcome::noModuleItem;
+            break;
+        case RECORD_SEMAPHORE:
+            if (!push(record, &semaphoreList))
+                outcome = ListOutcome::noSemaphoreItem;
+            break;
+        case RECORD_SHAREDMEM:
+            if (!push(record, &sharedMemList))
+                outcome = ListOutcome::noSharedmemItem;
+            break;
+        default:
+            break;
+        }
+    });
+    if (outcome != ListOutcome::ok)
+        return outcome;
+    return end == ChainEnd::endRecord ? ListOutcome::ok : ListOutcome::malformedChain;
+}
+
+ProcessItem* findProcess(std::uint16_t pid) {
+    for (ProcessItem* process = processList; process != nullptr; process = process->next)
+        if (process->record.pid == pid)
+            return process;
+    return nullptr;
+}
+
+moduleItem* findModule(std::uint16_t moduleHandle) {
+    for (moduleItem* module = moduleList; module != nullptr; module = module->next)
+        if (module->record.moduleHandle == moduleHandle)
+            return module;
+    return nullptr;
+}
+
+ListOutcome countThreads() {
+    ProcessItem* current = processList;
+    for (threadItem* thread = threadList; thread != nullptr; thread = thread->next) {
+        if (current == nullptr || current->record.pid != thread->record.pid) {
+            current = findProcess(thread->record.pid);
+            if (current == nullptr)
+                return ListOutcome::pidNotFound;
+        }
+        ++current->threadCount;
+    }
+    return ListOutcome::ok;
+}
+
+void nameProcesses(const StatusBufferView& buffer) {
+    moduleItem* last = moduleList;
+    for (ProcessItem* process = processList; process != nullptr; process = process->next) {
+        if (last == nullptr || last->record.moduleHandle != process->record.moduleHandle) {
+            moduleItem* found = findModule(process->record.moduleHandle);
+            if (found == nullptr) {
+                std::strcpy(process->name, "(kernal)");
+                last = moduleList;
+                continue;
+            }
+            last = found;
+        }
+        copyBufferString(buffer, last->record.nameOffset, process->name, ITEM_NAME_SIZE);
+    }
+}
+
+void fillThreadOwners() {
+    ProcessItem* current = processList;
+    for (threadItem* thread = threadList; thread != nullptr; thread = thread->next) {
+        if (current == nullptr || current->record.pid != thread->record.pid)
+            current = findProcess(thread->record.pid);
+        if (current == nullptr)
+            continue;
+        std::memcpy(thread->ownerName, current->name, ITEM_NAME_SIZE);
+        thread->ownerParentPid = current->record.parentPid;
+    }
+}
+
+void freeLists() {
+    freeList(&processList);
+    freeList(&threadList);
+    freeList(&moduleList);
+    freeList(&semaphoreList);
+    freeList(&sharedMemList);
+}
+
+const char* allocationMessage(ListOutcome outcome) {
+    switch (outcome) {
+    case ListOutcome::noProcessItem:
+        return "\nUnable to allocate new ProcessItem\n";
+    case ListOutcome::noThreadItem:
+        return "\nUnable to allocate new threadItem\n";
+    case ListOutcome::noModuleItem:
+        return "\nUnable to allocate new moduleItem\n";
+    case ListOutcome::noSemaphoreItem:
+        return "\nUnable to allocate new semaphoreItem\n";
+    case ListOutcome::noSharedmemItem:
+        return "\nUnable to allocate new sharedmemItem\n";
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,70 @@
+// qv: prints one process-status snapshot as a process table, a thread table
+// or both.
+
+#include "Arguments.h"
+#include "Lists.h"
+#include "Output.h"
+#include "Tables.h"
+
+#include "procstatus/DosQProcStatus.h"
+
+#include <csignal>
+#include <cstdint>
+
+namespace {
+
+// The status buffer takes the rest of its data segment after segmentBase.
+std::uint8_t dataSegment[STATUS_SEGMENT_SIZE];
+
+[[noreturn]] void statusCallFailed() {
+    outText("\n\nDosQProcStatus failed.\n");
+    qvExit(1);
+}
+
+[[noreturn]] void listFailed(ListOutcome outcome) {
+    if (outcome == ListOutcome::malformedChain)
+        statusCallFailed();
+    if (outcome == ListOutcome::pidNotFound) {
+        outText("\nUnable to find PID in process list.\n");
+        qvExit(3);
+    }
+    outText(allocationMessage(outcome));
+    qvExit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe must show as a write error, not end qv silently.
+    std::signal(SIGPIPE, SIG_IGN);
+    reserveStandardDescriptors();
+
+    if (argc > 2 || (argc == 2 && !parseArguments(argv[1]))) {
+        printUsage();
+        qvExit(1);
+    }
+    if (argc == 1)
+        tableFlags = SHOW_PROCESSES;
+
+    printBanner();
+    if (DosQProcStatus(FarPointer{dataSegment, STATUS_SEGMENT_BASE}, STATUS_BUFFER_SIZE) != 0)
+        statusCallFailed();
+
+    const StatusBufferView buffer{dataSegment + STATUS_SEGMENT_BASE, STATUS_BUFFER_SIZE,
+                                  STATUS_SEGMENT_BASE};
+    ListOutcome outcome = buildLists(buffer);
+    if (outcome == ListOutcome::ok)
+        outcome = countThreads();
+    if (outcome != ListOutcome::ok)
+        listFailed(outcome);
+    nameProcesses(buffer);
+    if (tableFlags & SHOW_THREADS)
+        fillThreadOwners();
+
+    if (tableFlags & SHOW_PROCESSES)
+        printProcessTable();
+    if (tableFlags & SHOW_THREADS)
+        printThreadTable();
+    freeLists();
+    qvExit(0);
+}

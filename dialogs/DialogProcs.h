@@ -1,0 +1,12 @@
+// The dialog procedures of ormic, run modally with WinDlgBox.
+#pragma once
+
+#include "pm/pm.h"
+
+MRESULT coloursDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT aboutDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT refreshDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT fontDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT processInfoDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT confirmKillDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT threadsDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);

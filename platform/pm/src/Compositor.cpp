@@ -1,0 +1,101 @@
+#include "Compositor.h"
+
+#include "Backend.h"
+#include "Frame.h"
+
+namespace {
+
+bool drawnInFrame(const Window& parent, const Window& child) {
+    if ((child.style & WS_VISIBLE) == 0)
+        return false;
+    return !(parent.frame && parent.frame->minMax == SWP_MINIMIZE &&
+             child.handle != parent.frame->titleBar);
+}
+
+void composeChildren(Surface& target, const Window& w, LONG ox, LONG oy, const RECTL& clip) {
+    for (HWND child : w.children) {
+        const Window* c = windowOf(child);
+        if (c == nullptr || !drawnInFrame(w, *c))
+            continue;
+        LONG cx0 = ox + c->x;
+        LONG cy0 = oy + c->y;
+        RECTL childClip = intersectRect(clip, RECTL{cx0, cy0, cx0 + c->cx, cy0 + c->cy});
+        if (rectIsEmpty(childClip))
+            continue;
+        blitSurface(target, cx0, cy0, c->surface, childClip);
+        composeChildren(target, *c, cx0, cy0, childClip);
+    }
+}
+
+TopLevelView viewOf(Window& top) {
+    TopLevelView view{};
+    view.hwnd = top.handle;
+    view.pixels = &top.composed;
+    view.x = top.x;
+    view.y = top.y;
+    view.visible = isShowing(top);
+    view.decorated = top.frame && (top.frame->flags & FCF_TITLEBAR) != 0;
+    view.title = top.text;
+    view.icon = top.frame ? top.frame->icon : nullptr;
+    view.minMax = top.frame ? top.frame->minMax : 0;
+    return view;
+}
+
+} // namespace
+
+SIZEL desktopSize() {
+    if (activeBackend() == BackendKind::sdl)
+        return sdlDesktopSize();
+    return headlessDesktopSize();
+}
+
+void composeTopLevel(Window& top) {
+    if (!top.composeDirty && top.composed.width == top.cx && top.composed.height == top.cy)
+        return;
+    top.composeDirty = false;
+    top.composed = top.surface;
+    composeChildren(top.composed, top, 0, 0, windowRect(top));
+}
+
+void presentChangedWindows() {
+    if (!windowSystem.anyComposeDirty)
+        return;
+    windowSystem.anyComposeDirty = false;
+    if (activeBackend() != BackendKind::sdl)
+        return; // the headless desktop is composed when a picture is asked for
+    std::vector<HWND> order = desktopWindow().children;
+    for (HWND hwnd : order) {
+        Window* top = windowOf(hwnd);
+        if (top == nullptr)
+            continue;
+        bool showing = isShowing(*top);
+        if (!showing && !top->everPresented)
+            continue;
+        if (!top->composeDirty && top->everPresented)
+            continue;
+        if (showing)
+            composeTopLevel(*top);
+        top->composeDirty = false;
+        top->everPresented = true;
+        sdlBackendShow(viewOf(*top));
+    }
+}
+
+void composeDesktop(Surface& desktop) {
+    SIZEL size = desktopSize();
+    std::vector<TopLevelView> views;
+    for (HWND hwnd : desktopWindow().children) {
+        Window* top = windowOf(hwnd);
+        if (top == nullptr || !isShowing(*top))
+            continue;
+        composeTopLevel(*top);
+        views.push_back(viewOf(*top));
+    }
+    headlessComposeDesktop(desktop, size, views);
+}
+
+bool writeDesktopPng(const std::string& path, std::string* error) {
+    Surface desktop;
+    composeDesktop(desktop);
+    return writePng(desktop, path, error);
+}

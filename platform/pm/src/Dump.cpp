@@ -1,0 +1,74 @@
+#include "Script.h"
+#include "Trace.h"
+#include "Window.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string className(const Window& w) {
+    const std::string& name = w.windowClass->name;
+    return !name.empty() && name[0] == '#' ? name.substr(1) : name;
+}
+
+bool isRadioButton(const Window& w) {
+    ULONG type = w.style & BS_TYPEMASK;
+    return w.windowClass->name == WC_BUTTON && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
+}
+
+void dumpControls(std::string& out, const Window& parent) {
+    for (HWND child : parent.children) {
+        Window* c = windowOf(child);
+        if (c == nullptr || !isShowing(*c))
+            continue;
+        out += "control " + std::to_string(c->id) + " " + className(*c) + " " +
+               traceQuoted(c->text);
+        bool listBox = c->windowClass->name == WC_LISTBOX;
+        if (listBox) {
+            auto selected = static_cast<SHORT>(SHORT1FROMMR(
+                WinSendMsg(child, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)),
+                           nullptr)));
+            out += " selected=" + std::to_string(selected);
+        }
+        if (isRadioButton(*c) && SHORT1FROMMR(WinSendMsg(child, BM_QUERYCHECK, nullptr, nullptr)))
+            out += " checked";
+        out += '\n';
+        if (listBox) {
+            LONG count = static_cast<SHORT>(
+                SHORT1FROMMR(WinSendMsg(child, LM_QUERYITEMCOUNT, nullptr, nullptr)));
+            for (LONG i = 0; i < count; ++i) {
+                char text[512] = {};
+                WinSendMsg(child, LM_QUERYITEMTEXT,
+                           MPFROM2SHORT(static_cast<USHORT>(i), sizeof text), text);
+                out += "item " + std::to_string(i) + " " + traceQuoted(text) + "\n";
+            }
+        }
+        if (Window* still = windowOf(child))
+            dumpControls(out, *still);
+    }
+}
+
+} // namespace
+
+bool writeDump(const std::string& path, std::string* error) {
+    std::string out;
+    auto& order = desktopWindow().children;
+    for (auto at = order.rbegin(); at != order.rend(); ++at) {
+        Window* w = windowOf(*at);
+        if (w == nullptr || !isShowing(*w))
+            continue;
+        out += "window " + std::to_string(w->id) + " " + traceQuoted(w->text) + "\n";
+        dumpControls(out, *w);
+    }
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok)
+        *error = "cannot write " + path;
+    return ok;
+}

@@ -1,0 +1,100 @@
+#include "Surface.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct PngFailure {
+    std::string message;
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    static_cast<PngFailure*>(png_get_error_ptr(png))->message = message;
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// libpng reports errors by longjmp back into this function; every local is set
+// before the setjmp and not changed after it, so all of them survive the jump.
+bool writeRows(std::FILE* file, const Surface& surface, PngFailure* failure) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, onPngError, onPngWarning);
+    if (png == nullptr) {
+        failure->message = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        failure->message = "out of memory";
+        return false;
+    }
+    std::vector<png_byte> row(static_cast<std::size_t>(surface.width) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width),
+                 static_cast<png_uint_32>(surface.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 3); // screenshots: speed over the last few bytes
+    png_write_info(png, info);
+    // The pixels are stored top row first, the order PNG wants.
+    for (int y = 0; y < surface.height; ++y) {
+        const std::uint32_t* from = &surface.pixels[static_cast<std::size_t>(y) * surface.width];
+        for (int x = 0; x < surface.width; ++x) {
+            row[3 * x] = static_cast<png_byte>(from[x] >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(from[x] >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(from[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+bool writePng(const Surface& surface, const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& message) {
+        if (error != nullptr)
+            *error = path + ": " + message;
+        return false;
+    };
+    if (surface.width <= 0 || surface.height <= 0)
+        return fail("an empty picture cannot be written");
+    if (surface.pixels.size() !=
+        static_cast<std::size_t>(surface.width) * static_cast<std::size_t>(surface.height))
+        return fail("the picture's pixels do not match its size");
+
+    // Written beside the target and renamed over it, so a reader never sees
+    // half a picture.
+    std::string temporary = path + ".part";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+        return fail(std::strerror(errno));
+    PngFailure failure;
+    bool written = writeRows(file, surface, &failure);
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        failure.message = std::strerror(errno);
+    }
+    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        failure.message = std::strerror(errno);
+    }
+    if (!written) {
+        std::remove(temporary.c_str());
+        return fail(failure.message);
+    }
+    return true;
+}

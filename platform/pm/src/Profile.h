@@ -1,0 +1,78 @@
+// The user profile: one text file, a section per application, one key a
+// line with its value as hex bytes, so every value reads back byte for byte:
+//
+//   ; comments start with ';' or '#'
+//   [ORMIC]
+//   TEXTCOLOUR=00ff4900
+//
+// Application and key names are plain: printable ASCII without blanks, '[',
+// ']' or '=', and not starting with ';' or '#'. Other names are refused, not
+// escaped. Names are compared exactly, case included.
+//
+// A line that is neither a section, a key, a comment nor blank, a key with bad
+// hex or a key outside any section is damaged: it reads as absent, is kept as
+// it stands when the file is rewritten, and is reported once per run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ProfileLine {
+    enum Kind { Other, Section, Key, Damaged };
+    Kind kind = Other;
+    std::string text;                // as it stands in the file
+    std::string name;                // the section's or key's name
+    std::vector<std::uint8_t> value; // a key's value
+};
+
+struct ProfileText {
+    std::vector<ProfileLine> lines;
+    int damagedLines = 0;
+    int firstDamagedLine = 0; // counted from 1
+};
+
+// Values longer than this are refused; a profile holds settings, not files.
+inline constexpr std::size_t PROFILE_VALUE_MAX = 65536;
+// A file larger than this is not read, and not replaced.
+inline constexpr std::size_t PROFILE_FILE_MAX = 16 * 1024 * 1024;
+
+bool isPlainProfileName(std::string_view name);
+
+ProfileText parseProfile(std::string_view text);
+std::string formatProfile(const ProfileText& profile);
+
+// The value of `key` in the first section named `application` that has it.
+const std::vector<std::uint8_t>*
+findProfileValue(const ProfileText& profile, std::string_view application, std::string_view key);
+
+// Replaces the value (data null: removes the key). False when nothing changed.
+bool setProfileValue(ProfileText& profile, std::string_view application, std::string_view key,
+                     const std::uint8_t* data, std::size_t length);
+
+// PM_PROFILE, else ${XDG_CONFIG_HOME:-~/.config}/pm/user-profile.ini; none
+// when no home folder is known.
+std::optional<std::string> userProfilePath();
+
+enum class ProfileRead { Read, Missing, Failed };
+// Failed sets `error` to a short reason.
+ProfileRead readProfileFile(const std::string& path, std::string* text, std::string* error);
+
+// Reads, changes and writes back under an exclusive lock on PATH.lock, so
+// that programs writing at once lose nothing. The new text goes to a temporary
+// file in the same folder (mode 0600; the folder is made 0700 when missing),
+// is synced and renamed over the old file: the old file stays whole until the
+// new one is complete. `change` returns false when it changed nothing, and
+// then nothing is written. False, with `error` set, when the file could not
+// be read or written.
+bool updateProfileFile(const std::string& path, const std::function<bool(ProfileText&)>& change,
+                       std::string* error);
+
+// One line on standard error, once per run for reading and once for writing.
+enum class ProfileProblem { Reading, Writing };
+void reportProfileProblem(ProfileProblem kind, const std::string& path, const std::string& problem);
+void reportDamagedLines(const std::string& path, const ProfileText& profile);

@@ -1,0 +1,307 @@
+#include "Script.h"
+
+#include "Backend.h"
+#include "Compositor.h"
+#include "Input.h"
+#include "Painting.h"
+#include "Window.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct ScriptState {
+    bool active = false;
+    std::string path;
+    std::vector<std::string> lines;
+    std::size_t next = 0; // index of the next line
+    std::optional<Clock::time_point> sleepUntil;
+    bool waitingForPaint = false;
+    unsigned paintsSeen = 0; // paint passes ended when the last command finished
+};
+
+ScriptState script;
+
+struct ScreenshotState {
+    bool checked = false;
+    std::string path;
+    bool done = false;
+};
+
+ScreenshotState screenshot;
+
+std::string trim(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return "";
+    std::size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+bool parseLong(const std::string& text, LONG* value) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    long parsed = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || parsed < -1000000 || parsed > 1000000)
+        return false;
+    *value = static_cast<LONG>(parsed);
+    return true;
+}
+
+// A click at a point of a top-level window: down and up through the input path.
+void clickTopLevel(HWND topLevel, LONG x, LONG y) {
+    inputButton(topLevel, x, y, true, false, false);
+    inputButton(topLevel, x, y, false, false, false);
+}
+
+bool clickMainClient(LONG x, LONG y, std::string* error) {
+    Window* client = windowOf(windowSystem.mainClient);
+    Window* top = client != nullptr ? topLevelOf(*client) : nullptr;
+    if (top == nullptr) {
+        *error = "there is no main window";
+        return false;
+    }
+    POINTL c = desktopOrigin(*client);
+    POINTL t = desktopOrigin(*top);
+    clickTopLevel(top->handle, c.x - t.x + x, c.y - t.y + y);
+    return true;
+}
+
+Window* topmostDialog() {
+    auto& order = desktopWindow().children;
+    for (auto at = order.rbegin(); at != order.rend(); ++at) {
+        Window* w = windowOf(*at);
+        if (w != nullptr && isDialog(*w) && isShowing(*w))
+            return w;
+    }
+    return nullptr;
+}
+
+// Runs one command; false with `error` set when the line is bad or fails.
+bool runCommand(const std::string& line, std::string* error) {
+    std::size_t space = line.find_first_of(" \t");
+    std::string verb = line.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : trim(line.substr(space + 1));
+    std::istringstream words(rest);
+    std::vector<std::string> args;
+    for (std::string word; words >> word;)
+        args.push_back(word);
+
+    if (verb == "wait-paint" && args.empty()) {
+        script.waitingForPaint = true;
+        return true;
+    }
+    if (verb == "sleep" && args.size() == 1) {
+        LONG ms = 0;
+        if (!parseLong(args[0], &ms) || ms < 0) {
+            *error = "sleep wants milliseconds";
+            return false;
+        }
+        script.sleepUntil = Clock::now() + std::chrono::milliseconds(ms);
+        return true;
+    }
+    if (verb == "click" && args.size() == 2) {
+        LONG x = 0, y = 0;
+        if (!parseLong(args[0], &x) || !parseLong(args[1], &y)) {
+            *error = "click wants X Y";
+            return false;
+        }
+        return clickMainClient(x, y, error);
+    }
+    if (verb == "click-text" && !rest.empty()) {
+        for (const DrawnText& drawn : paintRecord.mainTexts) {
+            if (drawn.text == rest) {
+                return clickMainClient((drawn.box.xLeft + drawn.box.xRight) / 2,
+                                       (drawn.box.yBottom + drawn.box.yTop) / 2, error);
+            }
+        }
+        *error = "no text \"" + rest + "\" in the main window's last paint";
+        return false;
+    }
+    if (verb == "click-dialog" && args.size() == 1) {
+        LONG id = 0;
+        if (!parseLong(args[0], &id) || id < 0 || id > 0xFFFF) {
+            *error = "click-dialog wants a control id";
+            return false;
+        }
+        Window* dialog = topmostDialog();
+        if (dialog == nullptr) {
+            *error = "no dialog is open";
+            return false;
+        }
+        Window* control = windowOf(WinWindowFromID(dialog->handle, static_cast<USHORT>(id)));
+        if (control == nullptr || !isShowing(*control)) {
+            *error = "the topmost dialog has no control " + args[0];
+            return false;
+        }
+        POINTL c = desktopOrigin(*control);
+        POINTL d = desktopOrigin(*dialog);
+        clickTopLevel(dialog->handle, c.x - d.x + control->cx / 2, c.y - d.y + control->cy / 2);
+        return true;
+    }
+    if (verb == "key" && args.size() == 1) {
+        KeyPress key;
+        if (!keyFromName(args[0], &key)) {
+            *error = "unknown key " + args[0];
+            return false;
+        }
+        pmInputKey(key.flags, key.character, key.virtualKey);
+        return true;
+    }
+    if (verb == "type" && !rest.empty()) {
+        for (unsigned char c : rest)
+            pmInputKey(KC_CHAR, c, c == ' ' ? VK_SPACE : 0);
+        return true;
+    }
+    if (verb == "screenshot" && args.size() == 1)
+        return writeDesktopPng(args[0], error);
+    if (verb == "dump" && args.size() == 1)
+        return writeDump(args[0], error);
+    *error = "not a command";
+    return false;
+}
+
+void stopScript(std::size_t lineIndex, const std::string& reason) {
+    std::fprintf(stderr, "pm: script %s line %zu: %s: %s\n", script.path.c_str(), lineIndex + 1,
+                 reason.c_str(), trim(script.lines[lineIndex]).c_str());
+    script.active = false;
+}
+
+} // namespace
+
+bool keyFromName(const std::string& name, KeyPress* key) {
+    struct Named {
+        const char* name;
+        USHORT flags;
+        USHORT character;
+        USHORT virtualKey;
+    };
+    static const Named table[] = {
+        {"Enter", KC_VIRTUALKEY | KC_CHAR, '\r', VK_NEWLINE},
+        {"Escape", KC_VIRTUALKEY | KC_CHAR, 0x1B, VK_ESC},
+        {"Tab", KC_VIRTUALKEY | KC_CHAR, '\t', VK_TAB},
+        {"Shift+Tab", KC_VIRTUALKEY | KC_SHIFT, 0, VK_BACKTAB},
+        {"Backspace", KC_VIRTUALKEY | KC_CHAR, 0x08, VK_BACKSPACE},
+        {"Space", KC_VIRTUALKEY | KC_CHAR, ' ', VK_SPACE},
+        {"Up", KC_VIRTUALKEY, 0, VK_UP},
+        {"Down", KC_VIRTUALKEY, 0, VK_DOWN},
+        {"Left", KC_VIRTUALKEY, 0, VK_LEFT},
+        {"Right", KC_VIRTUALKEY, 0, VK_RIGHT},
+        {"Home", KC_VIRTUALKEY, 0, VK_HOME},
+        {"End", KC_VIRTUALKEY, 0, VK_END},
+        {"Delete", KC_VIRTUALKEY, 0, VK_DELETE},
+    };
+    for (const Named& n : table) {
+        if (name == n.name) {
+            *key = KeyPress{n.flags, n.character, n.virtualKey};
+            return true;
+        }
+    }
+    std::string base = name;
+    USHORT alt = 0;
+    if (name.rfind("Alt+", 0) == 0) {
+        base = name.substr(4);
+        alt = KC_ALT;
+    }
+    if (base.size() >= 2 && base.size() <= 3 && base[0] == 'F') {
+        LONG n = 0;
+        if (parseLong(base.substr(1), &n) && n >= 1 && n <= 12) {
+            *key = KeyPress{static_cast<USHORT>(KC_VIRTUALKEY | alt), 0,
+                            static_cast<USHORT>(VK_F1 + n - 1)};
+            return true;
+        }
+        if (base.size() > 1)
+            return false;
+    }
+    if (base.size() == 1 && std::isalnum(static_cast<unsigned char>(base[0]))) {
+        unsigned char c = static_cast<unsigned char>(base[0]);
+        if (alt != 0) {
+            // Alt with a letter: the letter as the unshifted key gives it.
+            *key = KeyPress{static_cast<USHORT>(KC_CHAR | KC_ALT),
+                            static_cast<USHORT>(std::tolower(c)), 0};
+            return true;
+        }
+        USHORT shift = std::isupper(c) ? KC_SHIFT : 0;
+        *key = KeyPress{static_cast<USHORT>(KC_CHAR | shift), c, 0};
+        return true;
+    }
+    return false;
+}
+
+void startScript() {
+    const char* path = std::getenv("PM_SCRIPT");
+    if (path == nullptr || *path == '\0')
+        return;
+    script.path = path;
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "pm: cannot read the script %s\n", path);
+        return;
+    }
+    for (std::string line; std::getline(in, line);)
+        script.lines.push_back(line);
+    script.active = true;
+}
+
+int scriptAtIdle() {
+    if (!script.active)
+        return -1;
+    if (script.sleepUntil) {
+        auto now = Clock::now();
+        if (now < *script.sleepUntil) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*script.sleepUntil - now);
+            return static_cast<int>(left.count()) + 1;
+        }
+        script.sleepUntil.reset();
+    }
+    if (script.waitingForPaint) {
+        if (paintRecord.programPassesEnded <= script.paintsSeen)
+            return -1;
+        script.waitingForPaint = false;
+        script.paintsSeen = paintRecord.programPassesEnded;
+    }
+    while (script.next < script.lines.size()) {
+        std::size_t index = script.next++;
+        std::string line = trim(script.lines[index]);
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::string error;
+        if (!runCommand(line, &error)) {
+            stopScript(index, error);
+            return 0;
+        }
+        if (!script.waitingForPaint)
+            script.paintsSeen = paintRecord.programPassesEnded;
+        return 0;
+    }
+    script.active = false; // the script has ended; the program runs on
+    return 0;
+}
+
+bool screenshotAtIdle() {
+    if (!screenshot.checked) {
+        screenshot.checked = true;
+        const char* path = std::getenv("PM_SCREENSHOT");
+        if (path != nullptr && *path != '\0')
+            screenshot.path = path;
+    }
+    if (screenshot.path.empty() || screenshot.done || !paintRecord.mainPainted)
+        return false;
+    screenshot.done = true;
+    std::string error;
+    if (!writeDesktopPng(screenshot.path, &error))
+        std::fprintf(stderr, "pm: cannot write the screenshot %s: %s\n", screenshot.path.c_str(),
+                     error.c_str());
+    WinPostMsg(NULLHANDLE, WM_QUIT, nullptr, nullptr);
+    return true;
+}

@@ -1,0 +1,30 @@
+// PM_SCRIPT=FILE: input fed from a script, one command a line, each run when
+// the program is idle. PM_SCREENSHOT=FILE: the desktop as PNG after the
+// main window's first paint, then WM_QUIT.
+#pragma once
+
+#include "pm/pm.h"
+
+#include <string>
+
+// A key as the script names it: F1-F12, Enter, Escape, Tab, Shift+Tab,
+// Backspace, Space, Up, Down, Left, Right, Home, End, Delete, Alt+<letter or
+// F-key>, or a single letter or digit.
+struct KeyPress {
+    USHORT flags = 0; // KC_*
+    USHORT character = 0;
+    USHORT virtualKey = 0;
+};
+bool keyFromName(const std::string& name, KeyPress* key);
+
+void startScript(); // reads PM_SCRIPT, once
+// At an idle point: runs the next command when its turn has come. Returns 0
+// when it did something (look at the queue again), else how long the queue
+// may sleep before the script wants to run again (-1: no limit).
+int scriptAtIdle();
+// At an idle point: writes PM_SCREENSHOT once the main window has been
+// painted, and posts WM_QUIT. True when it did.
+bool screenshotAtIdle();
+
+// One line per showing window and control, topmost window first.
+bool writeDump(const std::string& path, std::string* error);

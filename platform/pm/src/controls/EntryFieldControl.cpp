@@ -1,0 +1,192 @@
+// WC_ENTRYFIELD: one line of text that the user types into, with a cursor
+// while it has the focus. The text is the window text; the field keeps only
+// the cursor and how far the text is scrolled.
+#include "controls/ControlDrawing.h"
+#include "controls/ControlProcs.h"
+#include "controls/ControlWindows.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+struct EntryState {
+    LONG cursor = 0;       // characters before the cursor
+    LONG firstVisible = 0; // first character shown at the left edge
+};
+
+std::unordered_map<HWND, EntryState> fields;
+
+EntryState& stateOf(HWND hwnd) {
+    return fields[hwnd];
+}
+
+bool hasFocus(HWND hwnd) {
+    return WinQueryFocus(HWND_DESKTOP) == hwnd;
+}
+
+// The area the text is drawn in, inside the border.
+RECTL textArea(HWND hwnd) {
+    RECTL rect;
+    WinQueryWindowRect(hwnd, &rect);
+    LONG inset = (windowStyle(hwnd) & ES_MARGIN) ? ENTRY_FIELD_MARGIN : 1;
+    return RECTL{rect.xLeft + inset, rect.yBottom + inset, rect.xRight - inset, rect.yTop - inset};
+}
+
+LONG widthBetween(const std::string& text, LONG from, LONG to) {
+    return textWidth(systemFont(), text.data() + from, to - from);
+}
+
+// Scrolls so that the cursor is inside the area and as much text as fits shows.
+void keepCursorVisible(EntryState& state, const std::string& text, LONG areaWidth) {
+    LONG length = static_cast<LONG>(text.size());
+    state.cursor = std::clamp<LONG>(state.cursor, 0, length);
+    state.firstVisible = std::clamp<LONG>(state.firstVisible, 0, state.cursor);
+    LONG room = std::max<LONG>(1, areaWidth - 2);
+    while (state.firstVisible < state.cursor &&
+           widthBetween(text, state.firstVisible, state.cursor) > room)
+        ++state.firstVisible;
+    while (state.firstVisible > 0 && widthBetween(text, state.firstVisible - 1, length) <= room)
+        --state.firstVisible;
+}
+
+void changeText(HWND hwnd, const std::string& text) {
+    WinSetWindowText(hwnd, text.c_str());
+    notifyOwner(hwnd, EN_CHANGE);
+}
+
+void moveCursor(HWND hwnd, LONG to) {
+    stateOf(hwnd).cursor = to;
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void paintEntryField(HWND hwnd) {
+    HPS ps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    const Font* font = systemFont();
+    RECTL rect;
+    WinQueryWindowRect(hwnd, &rect);
+    RECTL area = textArea(hwnd);
+    std::string text = windowText(hwnd);
+    EntryState& state = stateOf(hwnd);
+    keepCursorVisible(state, text, area.xRight - area.xLeft);
+
+    fillBox(ps, rect.xLeft, rect.yBottom, rect.xRight, rect.yTop, FIELD_BACKGROUND);
+    LONG x = area.xLeft + 1;
+    LONG baseline = centredBaseline(font, area.yBottom, area.yTop);
+    bool disabled = windowStyle(hwnd) & WS_DISABLED;
+    Label shown{text.substr(static_cast<std::size_t>(state.firstVisible)), -1};
+    drawLabel(ps, font, shown, x, baseline, disabled ? CONTROL_DISABLED_TEXT : CONTROL_TEXT);
+    if (hasFocus(hwnd)) {
+        LONG at = x + widthBetween(text, state.firstVisible, state.cursor);
+        fillBox(ps, at, std::max(area.yBottom, baseline - fontDescent(font)), at + 1,
+                std::min(area.yTop, baseline + fontAscent(font)), CONTROL_TEXT);
+    }
+    // Whatever ran past the area is covered by the margin again.
+    fillBox(ps, area.xRight, rect.yBottom, rect.xRight, rect.yTop, FIELD_BACKGROUND);
+    if (windowStyle(hwnd) & ES_MARGIN)
+        drawOutline(ps, rect, 1, CONTROL_SHADOW);
+    WinEndPaint(ps);
+}
+
+// The character boundary nearest to x (window coordinates).
+LONG cursorAt(HWND hwnd, LONG x) {
+    std::string text = windowText(hwnd);
+    RECTL area = textArea(hwnd);
+    EntryState& state = stateOf(hwnd);
+    keepCursorVisible(state, text, area.xRight - area.xLeft);
+    LONG left = area.xLeft + 1;
+    LONG length = static_cast<LONG>(text.size());
+    for (LONG i = state.firstVisible; i < length; ++i) {
+        LONG middle =
+            left + widthBetween(text, state.firstVisible, i) + widthBetween(text, i, i + 1) / 2;
+        if (x < middle)
+            return i;
+    }
+    return length;
+}
+
+bool editKey(HWND hwnd, USHORT flags, USHORT character, USHORT key) {
+    std::string text = windowText(hwnd);
+    LONG length = static_cast<LONG>(text.size());
+    LONG cursor = std::clamp<LONG>(stateOf(hwnd).cursor, 0, length);
+    if (flags & KC_VIRTUALKEY) {
+        switch (key) {
+        case VK_BACKSPACE:
+            if (cursor > 0) {
+                text.erase(static_cast<std::size_t>(cursor - 1), 1);
+                stateOf(hwnd).cursor = cursor - 1;
+                changeText(hwnd, text);
+            }
+            return true;
+        case VK_DELETE:
+            if (cursor < length) {
+                text.erase(static_cast<std::size_t>(cursor), 1);
+                changeText(hwnd, text);
+            }
+            return true;
+        case VK_LEFT:
+            moveCursor(hwnd, std::max<LONG>(0, cursor - 1));
+            return true;
+        case VK_RIGHT:
+            moveCursor(hwnd, std::min(length, cursor + 1));
+            return true;
+        case VK_HOME:
+            moveCursor(hwnd, 0);
+            return true;
+        case VK_END:
+            moveCursor(hwnd, length);
+            return true;
+        default:
+            break;
+        }
+    }
+    if ((flags & KC_CHAR) && !(flags & (KC_CTRL | KC_ALT)) && character >= 0x20 &&
+        character != 0x7F && character <= 0xFF) {
+        if (length < ENTRY_FIELD_TEXT_LIMIT) {
+            text.insert(static_cast<std::size_t>(cursor), 1, static_cast<char>(character));
+            stateOf(hwnd).cursor = cursor + 1;
+            changeText(hwnd, text);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+MRESULT entryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CREATE:
+        fields[hwnd] = EntryState{};
+        break;
+    case WM_DESTROY:
+        fields.erase(hwnd);
+        break;
+    case WM_PAINT:
+        paintEntryField(hwnd);
+        return nullptr;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+        WinSetFocus(HWND_DESKTOP, hwnd);
+        moveCursor(hwnd, cursorAt(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1))));
+        return MRFROMLONG(TRUE);
+    case WM_SETFOCUS:
+        // Coming in, the cursor stands after the text, ready to add to it.
+        if (SHORT1FROMMP(mp2))
+            stateOf(hwnd).cursor = WinQueryWindowTextLength(hwnd);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return nullptr;
+    case WM_ENABLE:
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return nullptr;
+    case WM_CHAR: {
+        USHORT flags = SHORT1FROMMP(mp1);
+        if (!(flags & KC_KEYUP) && editKey(hwnd, flags, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)))
+            return MRFROMLONG(TRUE);
+        break;
+    }
+    default:
+        break;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}

@@ -1,0 +1,202 @@
+#include "CaptureFile.h"
+
+#include "StatusChain.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t CAPTURE_BUFFER_MAX = 65536;
+
+std::uint32_t readLong(const std::uint8_t* at) {
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+std::size_t keptBytesOf(std::uint16_t type) {
+    switch (type) {
+    case RECORD_PROCESS:
+        return ProcessRecord::keptBytes;
+    case RECORD_THREAD:
+        return ThreadRecord::keptBytes;
+    case RECORD_MODULE:
+        return ModuleRecord::keptBytes;
+    case RECORD_SEMAPHORE:
+    case RECORD_SHAREDMEM:
+        return OTHER_RECORD_KEPT_BYTES;
+    default:
+        return StatusRecordHeader::size;
+    }
+}
+
+// Checks that the buffer holds a chain every reader can follow: it ends,
+// every record of a known type lies whole inside the buffer, and every module
+// name starts inside it and ends with a NUL inside it. Collects the record
+// positions when `positions` is given.
+bool checkChain(const StatusBufferView& view, std::vector<std::size_t>* positions,
+                std::string* error) {
+    std::string fault;
+    const ChainEnd end = walkStatusChain(view, [&](const StatusRecord& record) {
+        if (!fault.empty())
+            return;
+        const std::size_t at = static_cast<std::size_t>(record.bytes - view.data);
+        if (record.available < keptBytesOf(record.type)) {
+            fault = "the record at " + std::to_string(at) + " runs past the buffer";
+            return;
+        }
+        if (record.type == RECORD_MODULE) {
+            const std::uint16_t name = readWord(record.bytes + ModuleRecord::nameOffset);
+            const std::size_t start = static_cast<std::size_t>(name) - view.segmentBase;
+            if (name < view.segmentBase || start >= view.size) {
+                fault = "the module name of the record at " + std::to_string(at) +
+                        " lies outside the buffer";
+                return;
+            }
+            if (std::memchr(view.data + start, 0, view.size - start) == nullptr) {
+                fault = "the module name of the record at " + std::to_string(at) +
+                        " has no terminating NUL";
+                return;
+            }
+        }
+        if (positions != nullptr)
+            positions->push_back(at);
+    });
+    if (!fault.empty()) {
+        *error = fault;
+        return false;
+    }
+    if (end != ChainEnd::endRecord) {
+        *error = chainEndReason(end);
+        return false;
+    }
+    return true;
+}
+
+void relocate(std::uint8_t* copy, const std::uint8_t* original, std::size_t field,
+              std::uint16_t from, std::uint16_t to) {
+    writeWord(copy + field, static_cast<std::uint16_t>(readWord(original + field) - from + to));
+}
+
+} // namespace
+
+std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPointer buffer,
+                            std::uint16_t size, std::string* error) {
+    if (length < CAPTURE_HEADER_SIZE) {
+        *error = "too short for a capture header";
+        return PROCSTATUS_ERROR_BAD_CAPTURE;
+    }
+    if (std::memcmp(file, CAPTURE_MAGIC, sizeof CAPTURE_MAGIC) != 0) {
+        *error = "not a capture file (bad magic)";
+        return PROCSTATUS_ERROR_BAD_CAPTURE;
+    }
+    const std::uint16_t captureBase = readWord(file + 8);
+    const std::uint32_t bufferLength = readLong(file + 12);
+    if (bufferLength > CAPTURE_BUFFER_MAX) {
+        *error = "buffer length " + std::to_string(bufferLength) + " exceeds 65536";
+        return PROCSTATUS_ERROR_BAD_CAPTURE;
+    }
+    if (length - CAPTURE_HEADER_SIZE != bufferLength) {
+        *error = "buffer length " + std::to_string(bufferLength) + " does not match the " +
+                 std::to_string(length - CAPTURE_HEADER_SIZE) + " bytes that follow the header";
+        return PROCSTATUS_ERROR_BAD_CAPTURE;
+    }
+    if (captureBase + bufferLength > CAPTURE_BUFFER_MAX) {
+        *error = "the buffer runs past the end of its segment";
+        return PROCSTATUS_ERROR_BAD_CAPTURE;
+    }
+    if (bufferLength > size) {
+        *error = "the captured buffer (" + std::to_string(bufferLength) +
+                 " bytes) is larger than the caller's (" + std::to_string(size) + " bytes)";
+        return PROCSTATUS_ERROR_BAD_CAPTURE;
+    }
+    const std::uint8_t* original = file + CAPTURE_HEADER_SIZE;
+    std::vector<std::size_t> positions;
+    if (!checkChain(StatusBufferView{original, bufferLength, captureBase}, &positions, error))
+        return PROCSTATUS_ERROR_BAD_CAPTURE;
+
+    std::uint8_t* target = buffer.segment + buffer.offset;
+    std::memcpy(target, original, bufferLength);
+    std::memset(target + bufferLength, 0, size - bufferLength);
+    for (const std::size_t at : positions) {
+        relocate(target, original, at + StatusRecordHeader::nextOffset, captureBase, buffer.offset);
+        if (readWord(original + at + StatusRecordHeader::type) == RECORD_MODULE)
+            relocate(target, original, at + ModuleRecord::nameOffset, captureBase, buffer.offset);
+    }
+    // Records that share bytes could be spoilt by relocation; say so rather
+    // than hand on a chain the readers cannot follow.
+    if (!checkChain(StatusBufferView{target, bufferLength, buffer.offset}, nullptr, error)) {
+        *error = "overlapping records: " + *error;
+        return PROCSTATUS_ERROR_BAD_CAPTURE;
+    }
+    return PROCSTATUS_NO_ERROR;
+}
+
+std::uint16_t replayCaptureFile(const char* path, FarPointer buffer, std::uint16_t size,
+                                std::string* error) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = std::string("cannot open: ") + std::strerror(errno);
+        return PROCSTATUS_ERROR_READ;
+    }
+    // One byte more than the largest capture, so a longer file shows.
+    static std::uint8_t file[CAPTURE_HEADER_SIZE + CAPTURE_BUFFER_MAX + 1];
+    std::size_t length = 0;
+    while (length < sizeof file) {
+        const ssize_t got = read(fd, file + length, sizeof file - length);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = std::string("cannot read: ") + std::strerror(errno);
+            close(fd);
+            return PROCSTATUS_ERROR_READ;
+        }
+        if (got == 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    return replayCapture(file, length, buffer, size, error);
+}
+
+bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
+                      std::uint16_t segmentBase, std::string* error) {
+    if (length > CAPTURE_BUFFER_MAX) {
+        *error = "the buffer is larger than 65536 bytes";
+        return false;
+    }
+    std::uint8_t header[CAPTURE_HEADER_SIZE] = {};
+    std::memcpy(header, CAPTURE_MAGIC, sizeof CAPTURE_MAGIC);
+    writeWord(header + 8, segmentBase);
+    for (int i = 0; i < 4; ++i)
+        header[12 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    auto writeAll = [fd](const std::uint8_t* data, std::size_t count) {
+        while (count > 0) {
+            const ssize_t put = write(fd, data, count);
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            data += put;
+            count -= static_cast<std::size_t>(put);
+        }
+        return true;
+    };
+    const bool written = writeAll(header, sizeof header) && writeAll(buffer, length);
+    const int writeErrno = errno;
+    if (close(fd) != 0 || !written) {
+        *error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
+        return false;
+    }
+    return true;
+}

@@ -1,1 +1,0 @@
-// Placeholder until the live source lands; removed then.

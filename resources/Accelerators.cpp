@@ -1,0 +1,12 @@
+#include "ResourceIds.h"
+
+namespace {
+
+const AccelEntry entries[] = {
+    {AF_VIRTUALKEY, VK_F3, IDM_EXIT},
+};
+
+} // namespace
+
+const AccelTableTemplate mainAccelerators = {IDR_MAIN, 437, entries,
+                                             static_cast<USHORT>(std::size(entries))};

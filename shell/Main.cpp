@@ -1,0 +1,49 @@
+// ormic: the process tree in a window, refreshed every few seconds.
+#include "AppSettings.h"
+#include "ResourceIds.h"
+
+MRESULT clientWindowProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2);
+void refreshThread();
+
+namespace {
+
+constexpr PCSZ CLIENT_CLASS = "MyWindow";
+constexpr ULONG FRAME_FLAGS = 0xCC3F;
+constexpr ULONG PLACE_AND_SHOW = 0x008F; // size, move, z-order, show, activate
+
+LONG lowSixteen(LONG value) {
+    return static_cast<SHORT>(value & 0xFFFF);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    parseOptions(argc - 1, argv + 1);
+    AppState.anchorBlock = WinInitialize(0);
+    AppState.messageQueue = WinCreateMsgQueue(AppState.anchorBlock, 0);
+    WinRegisterClass(AppState.anchorBlock, CLIENT_CLASS, clientWindowProc, CS_SIZEREDRAW, 0);
+
+    const bool savedGeometry = loadSettings();
+    ULONG frameFlags = FRAME_FLAGS;
+    AppState.frameWindow =
+        WinCreateStdWindow(HWND_DESKTOP, savedGeometry ? 0 : WS_VISIBLE, &frameFlags, CLIENT_CLASS,
+                           "", 0, NULLHANDLE, IDR_MAIN, &AppState.clientWindow);
+    if (savedGeometry)
+        WinSetWindowPos(AppState.frameWindow, HWND_TOP, lowSixteen(AppSettings.windowPos.x),
+                        lowSixteen(AppSettings.windowPos.y), lowSixteen(AppSettings.windowSize.cx),
+                        lowSixteen(AppSettings.windowSize.cy), PLACE_AND_SHOW);
+
+    if ((AppState.startupFlags & STARTUP_TIME_CRITICAL) != 0)
+        DosSetPrty(PRTYS_PROCESS, PRTYC_TIMECRITICAL, PRTYD_MAXIMUM, 0);
+    DosCreateThread(refreshThread, &AppState.refreshThreadId,
+                    AppState.refreshThreadStack + sizeof AppState.refreshThreadStack);
+
+    QMSG message;
+    while (WinGetMsg(AppState.anchorBlock, &message, NULLHANDLE, 0, 0))
+        WinDispatchMsg(AppState.anchorBlock, &message);
+
+    WinDestroyWindow(AppState.frameWindow);
+    WinDestroyMsgQueue(AppState.messageQueue);
+    WinTerminate(AppState.anchorBlock);
+    return 0;
+}

@@ -1,0 +1,201 @@
+#include "SnapshotLists.h"
+
+#include "ProcessTree.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+ProcessItem* processList = nullptr;
+threadItem* threadList = nullptr;
+moduleItem* moduleList = nullptr;
+
+namespace {
+
+// Direct tables from pid and module handle to the first item in list order,
+// so that the lookups of a rebuild do not scan. A table answers only for the
+// list it was built with; any other list is scanned.
+ProcessItem* processByPid[65536];
+moduleItem* moduleByHandle[65536];
+ProcessItem* indexedProcessList = nullptr;
+moduleItem* indexedModuleList = nullptr;
+
+template <typename Item> Item* newItem(const char* kind) {
+    Item* item = new (std::nothrow) Item{};
+    if (item == nullptr)
+        snapshotAllocationFailed(kind);
+    return item;
+}
+
+void addProcess(const StatusRecord& record) {
+    std::uint8_t head[ProcessRecord::keptBytes];
+    copyRecordBytes(record, sizeof head, head);
+    ProcessItem* item = newItem<ProcessItem>("ProcessItem");
+    item->type = readWord(head + StatusRecordHeader::type);
+    item->nextOffset = readWord(head + StatusRecordHeader::nextOffset);
+    item->pid = readWord(head + ProcessRecord::pid);
+    item->parentPid = readWord(head + ProcessRecord::parentPid);
+    item->sessionId = readWord(head + ProcessRecord::sessionId);
+    item->moduleHandle = readWord(head + ProcessRecord::moduleHandle);
+    std::memcpy(item->unread, head + 12, sizeof item->unread);
+    item->next = processList;
+    processList = item;
+    processByPid[item->pid] = item;
+}
+
+void addThread(const StatusRecord& record) {
+    std::uint8_t head[ThreadRecord::keptBytes];
+    copyRecordBytes(record, sizeof head, head);
+    threadItem* item = newItem<threadItem>("threadItem");
+    item->type = readWord(head + StatusRecordHeader::type);
+    item->nextOffset = readWord(head + StatusRecordHeader::nextOffset);
+    item->unreadWord = readWord(head + 4);
+    item->pid = readWord(head + ThreadRecord::pid);
+    item->tid = readWord(head + ThreadRecord::tid);
+    item->priority = readWord(head + ThreadRecord::priority);
+    item->state = readWord(head + ThreadRecord::state);
+    std::memcpy(item->unread, head + 14, sizeof item->unread);
+    item->next = threadList;
+    threadList = item;
+}
+
+void addModule(const StatusRecord& record) {
+    std::uint8_t head[ModuleRecord::keptBytes];
+    copyRecordBytes(record, sizeof head, head);
+    moduleItem* item = newItem<moduleItem>("moduleItem");
+    item->type = readWord(head + StatusRecordHeader::type);
+    item->nextOffset = readWord(head + StatusRecordHeader::nextOffset);
+    item->moduleHandle = readWord(head + ModuleRecord::moduleHandle);
+    std::memcpy(item->unread, head + 6, sizeof item->unread);
+    item->nameOffset = readWord(head + ModuleRecord::nameOffset);
+    std::memcpy(item->unreadTail, head + 12, sizeof item->unreadTail);
+    item->next = moduleList;
+    moduleList = item;
+    moduleByHandle[item->moduleHandle] = item;
+}
+
+void lowerCaseAscii(char* name) {
+    for (; *name != '\0'; ++name) {
+        if (*name >= 'A' && *name <= 'Z')
+            *name = static_cast<char>(*name + ('a' - 'A'));
+    }
+}
+
+void nameProcesses(const StatusBufferView& buffer) {
+    moduleItem* lastModule = moduleList;
+    for (ProcessItem* process = processList; process != nullptr; process = process->next) {
+        moduleItem* module = lastModule;
+        if (module == nullptr || module->moduleHandle != process->moduleHandle)
+            module = findModule(process->moduleHandle);
+        if (module != nullptr) {
+            lastModule = module;
+            copyBufferString(buffer, module->nameOffset, process->name, sizeof process->name);
+        } else {
+            std::strcpy(process->name, process->parentPid == 0 ? "(kernel)" : "-zombie-");
+            lastModule = moduleList;
+        }
+        lowerCaseAscii(process->name);
+    }
+}
+
+void linkThreads() {
+    ProcessItem* current = processList;
+    for (threadItem* thread = threadList; thread != nullptr; thread = thread->next) {
+        if (current == nullptr || current->pid != thread->pid)
+            current = findProcess(thread->pid);
+        if (current == nullptr)
+            continue;
+        ++current->threadCount;
+        thread->nextInProcess = current->threads;
+        current->threads = thread;
+    }
+}
+
+} // namespace
+
+std::uint16_t buildSnapshotLists(const StatusBufferView& buffer) {
+    // Check the whole chain first, so that a malformed one leaves nothing behind.
+    if (walkStatusChain(buffer, [](const StatusRecord&) {}) != ChainEnd::endRecord)
+        return SNAPSHOT_ERROR_MALFORMED_CHAIN;
+
+    const bool processesIndexed = processList == indexedProcessList;
+    const bool modulesIndexed = moduleList == indexedModuleList;
+    walkStatusChain(buffer, [](const StatusRecord& record) {
+        switch (record.type) {
+        case RECORD_PROCESS:
+            addProcess(record);
+            break;
+        case RECORD_THREAD:
+            addThread(record);
+            break;
+        case RECORD_MODULE:
+            addModule(record);
+            break;
+        default:
+            break;
+        }
+    });
+    // New items went to the heads and into the tables, so a table that
+    // described the old list describes the new one.
+    if (processesIndexed)
+        indexedProcessList = processList;
+    if (modulesIndexed)
+        indexedModuleList = moduleList;
+
+    nameProcesses(buffer);
+    linkThreads();
+    return 0;
+}
+
+void freeSnapshot() {
+    while (processList != nullptr) {
+        ProcessItem* next = processList->next;
+        if (processByPid[processList->pid] == processList)
+            processByPid[processList->pid] = nullptr;
+        delete processList;
+        processList = next;
+    }
+    while (threadList != nullptr) {
+        threadItem* next = threadList->next;
+        delete threadList;
+        threadList = next;
+    }
+    while (moduleList != nullptr) {
+        moduleItem* next = moduleList->next;
+        if (moduleByHandle[moduleList->moduleHandle] == moduleList)
+            moduleByHandle[moduleList->moduleHandle] = nullptr;
+        delete moduleList;
+        moduleList = next;
+    }
+    indexedProcessList = nullptr;
+    indexedModuleList = nullptr;
+    freeTree(treeRoots);
+    treeRoots = nullptr;
+}
+
+ProcessItem* findProcess(std::uint16_t pid) {
+    if (processList == indexedProcessList)
+        return processList == nullptr ? nullptr : processByPid[pid];
+    for (ProcessItem* item = processList; item != nullptr; item = item->next) {
+        if (item->pid == pid)
+            return item;
+    }
+    return nullptr;
+}
+
+moduleItem* findModule(std::uint16_t moduleHandle) {
+    if (moduleList == indexedModuleList)
+        return moduleList == nullptr ? nullptr : moduleByHandle[moduleHandle];
+    for (moduleItem* item = moduleList; item != nullptr; item = item->next) {
+        if (item->moduleHandle == moduleHandle)
+            return item;
+    }
+    return nullptr;
+}
+
+void snapshotAllocationFailed(const char* kind) {
+    std::printf("\nUnable to allocate new %s\n", kind);
+    std::fflush(stdout);
+    std::_Exit(2);
+}

@@ -1,0 +1,196 @@
+#include "Commands.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <sys/wait.h>
+
+std::string shellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string runCommand(const std::string& command, int* status, int timeoutSeconds) {
+    const std::string bounded = "timeout -k 2 " + std::to_string(timeoutSeconds) + " sh -c " +
+                                shellQuote(command) + " </dev/null";
+    std::string output;
+    FILE* pipe = popen(bounded.c_str(), "r");
+    if (!pipe) {
+        if (status)
+            *status = -1;
+        return output;
+    }
+    std::array<char, 4096> buffer;
+    std::size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), got);
+    const int result = pclose(pipe);
+    if (status)
+        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return output;
+}
+
+unsigned long findWindowByName(const std::string& name, int timeoutSeconds, bool onlyVisible) {
+    std::string pattern = "^";
+    for (char c : name) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    pattern += "$";
+    return findWindowMatching(pattern, timeoutSeconds, onlyVisible);
+}
+
+unsigned long findWindowMatching(const std::string& pattern, int timeoutSeconds, bool onlyVisible) {
+    const std::string command = std::string("xdotool search ") +
+                                (onlyVisible ? "--onlyvisible " : "") +
+                                (timeoutSeconds > 0 ? "--sync " : "") + "--name " +
+                                shellQuote(pattern) + " 2>/dev/null | head -n1";
+    int status = 0;
+    const std::string output = runCommand(command, &status, std::max(timeoutSeconds, 5));
+    return std::strtoul(output.c_str(), nullptr, 10);
+}
+
+Geometry windowGeometry(unsigned long window) {
+    Geometry geometry;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return geometry;
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) &&
+        XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child))
+        geometry = {x, y, static_cast<int>(width), static_cast<int>(height)};
+    XCloseDisplay(display);
+    return geometry;
+}
+
+bool readPng(const std::string& path, Picture* picture, std::string* error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        *error = path + ": " + image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_BGRA; // 0xAARRGGBB in a little-endian word
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        *error = path + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    for (std::uint32_t& pixel : pixels)
+        pixel &= 0x00FFFFFF;
+    picture->width = static_cast<int>(image.width);
+    picture->height = static_cast<int>(image.height);
+    picture->pixels = std::move(pixels);
+    return true;
+}
+
+bool captureWindow(unsigned long window, const std::string& path, Picture* picture,
+                   std::string* error) {
+    int status = 0;
+    const std::string output = runCommand(
+        "import -window " + std::to_string(window) + " png:" + shellQuote(path) + " 2>&1", &status);
+    if (status != 0) {
+        *error = "import failed: " + output;
+        return false;
+    }
+    return readPng(path, picture, error);
+}
+
+bool sendDeleteWindow(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
+std::string temporaryDirectory() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pm-sdl-test.XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const char* made = mkdtemp(buffer.data());
+    return made ? std::string(made) : std::string();
+}
+
+std::string windowProperty(unsigned long window, const std::string& property) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    std::string value;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom name = XInternAtom(display, property.c_str(), True);
+    if (name != None &&
+        XGetWindowProperty(display, window, name, 0, 4096, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 8)
+        value.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
+    XCloseDisplay(display);
+    return value;
+}
+
+bool makeAtomKnown(const std::string& atom) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Atom made = XInternAtom(display, atom.c_str(), False);
+    XCloseDisplay(display);
+    return made != None;
+}
+
+bool bindKeysym(const std::string& name) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const KeySym keysym = XStringToKeysym(name.c_str());
+    bool bound = keysym != NoSymbol && XKeysymToKeycode(display, keysym) != 0;
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(display, &low, &high);
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &perCode);
+    for (int code = high; keysym != NoSymbol && !bound && map && code >= low; --code) {
+        const KeySym* syms = map + static_cast<std::ptrdiff_t>(code - low) * perCode;
+        bool spare = true;
+        for (int i = 0; i < perCode; ++i)
+            spare = spare && syms[i] == NoSymbol;
+        if (!spare)
+            continue;
+        KeySym both[2] = {keysym, keysym};
+        XChangeKeyboardMapping(display, code, 2, both, 1);
+        XSync(display, False);
+        bound = true;
+    }
+    if (map)
+        XFree(map);
+    XCloseDisplay(display);
+    return bound;
+}

@@ -1,0 +1,75 @@
+// Each test gets a folder of its own and PM_PROFILE pointing into it.
+#pragma once
+
+#include "pm/pm.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+class ProfileTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "profile-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        file = folder / "profile.ini";
+        setenv("PM_PROFILE", file.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("PM_PROFILE");
+        std::error_code ignored;
+        fs::permissions(folder, fs::perms::owner_all, ignored);
+        fs::remove_all(folder, ignored);
+    }
+
+    static bool write(const char* key, const std::vector<std::uint8_t>& value,
+                      const char* application = "ORMIC") {
+        // An empty vector may have no data, and no data removes the key.
+        static const std::uint8_t none = 0;
+        return PrfWriteProfileData(HINI_USERPROFILE, application, key,
+                                   value.empty() ? &none : value.data(),
+                                   static_cast<ULONG>(value.size())) == TRUE;
+    }
+    // The stored value, or nothing when the key reads as absent.
+    static std::optional<std::vector<std::uint8_t>>
+    read(const char* key, const char* application = "ORMIC", ULONG room = 1024) {
+        std::vector<std::uint8_t> buffer(room);
+        ULONG length = room;
+        if (PrfQueryProfileData(HINI_USERPROFILE, application, key, buffer.data(), &length) !=
+            TRUE) {
+            return std::nullopt;
+        }
+        buffer.resize(length);
+        return buffer;
+    }
+    static std::string contents(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    void writeFile(const std::string& text) const {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+    std::string contentsOfProfile() const { return contents(file); }
+    std::vector<std::string> folderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+    fs::path file;
+};
