@@ -85,6 +85,8 @@ TEST_F(CriticalSection, SleepOfACreatedThreadLetsTheOthersRun) {
 }
 
 TEST_F(CriticalSection, SleepInsideACreatedThreadsCriticalSectionKeepsOthersStill) {
+    stepsSeenAtEntry = -1;
+    stepsSeenAtExit = -1;
     startStepper<1>();
     ASSERT_TRUE(eventually([] { return stepper<1>.steps >= 1; }));
     TID tid = 0;
@@ -95,6 +97,7 @@ TEST_F(CriticalSection, SleepInsideACreatedThreadsCriticalSectionKeepsOthersStil
 
 TEST_F(CriticalSection, ThreadThatEndsInsideItReleasesTheOthers) {
     startStepper<0>();
+    leaverDone = false;
     TID tid = 0;
     ASSERT_EQ(DosCreateThread(endInsideCriticalSection, &tid, nullptr), NO_ERROR);
     ASSERT_TRUE(eventually([] { return leaverDone.load(); }));
