@@ -16,6 +16,11 @@ struct ShortCase {
     int value; // as the caller reads it: signed or unsigned
 };
 
+void PrintTo(const ShortCase& c, std::ostream* out) {
+    *out << '"' << (c.text != nullptr ? c.text : "(null)")
+         << (c.isSigned ? "\" signed" : "\" unsigned");
+}
+
 class DialogShortTest : public testing::TestWithParam<ShortCase> {};
 
 TEST_P(DialogShortTest, ReadsTheFieldOrGivesZeroAndFalse) {
@@ -50,10 +55,10 @@ TEST(DialogUnits, RoundToTheNearestPelWithHalvesAwayFromZero) {
     struct Case {
         LONG units, metric, divisor, pels;
     } cases[] = {
-        {10, 7, 4, 18}, // 17.5
-        {3, 7, 4, 5},   // 5.25
-        {-3, 7, 4, -5}, {2, 10, 8, 3}, // 2.5
-        {-2, 10, 8, -3}, {0, 7, 4, 0}, {228, 6, 4, 342}, {32767, 20, 8, 81918},
+        {10, 7, 4, 18},                 // 17.5
+        {3, 7, 4, 5},                   // 5.25
+        {-3, 7, 4, -5},  {2, 10, 8, 3}, // 2.5
+        {-2, 10, 8, -3}, {0, 7, 4, 0},  {228, 6, 4, 342}, {32767, 20, 8, 81918},
     };
     for (const Case& c : cases)
         EXPECT_EQ(scaleDialogUnits(c.units, c.metric, c.divisor), c.pels)

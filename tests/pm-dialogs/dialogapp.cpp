@@ -29,7 +29,9 @@ void logLine(const std::string& line) {
     std::fflush(logFile);
 }
 
-std::string number(long value) { return std::to_string(value); }
+std::string number(long value) {
+    return std::to_string(value);
+}
 
 // "control ID CODE" and whether mp2 names the reporting control.
 void logControl(const char* who, HWND dialog, MPARAM mp1, MPARAM mp2) {
@@ -145,17 +147,16 @@ std::string itemText(HWND dialog, USHORT list, SHORT index, USHORT maxLength) {
 }
 
 SHORT selectionOf(HWND dialog, USHORT list) {
-    return static_cast<SHORT>(
-        SHORT1FROMMR(WinSendDlgItemMsg(dialog, list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST),
-                                       MPVOID)));
+    return static_cast<SHORT>(SHORT1FROMMR(
+        WinSendDlgItemMsg(dialog, list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
 }
 
 // Selecting in the main list refills the detail list and selects its first
 // item, the way a face list drives a size list.
 void mainListSelected(HWND dialog) {
     SHORT selected = selectionOf(dialog, IDC_MAIN_LIST);
-    SHORT top = static_cast<SHORT>(SHORT1FROMMR(
-        WinSendDlgItemMsg(dialog, IDC_MAIN_LIST, LM_QUERYTOPINDEX, MPVOID, MPVOID)));
+    SHORT top = static_cast<SHORT>(
+        SHORT1FROMMR(WinSendDlgItemMsg(dialog, IDC_MAIN_LIST, LM_QUERYTOPINDEX, MPVOID, MPVOID)));
     logLine("main selected " + number(selected) + " top " + number(top) + " \"" +
             itemText(dialog, IDC_MAIN_LIST, selected, 80) + "\" cut \"" +
             itemText(dialog, IDC_MAIN_LIST, selected, 5) + "\"");
@@ -214,7 +215,9 @@ MRESULT listsDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-USHORT focusId() { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); }
+USHORT focusId() {
+    return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID);
+}
 
 HWND outerDialog = NULLHANDLE;
 
@@ -222,14 +225,16 @@ MRESULT innerDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG: {
         const int* parameter = static_cast<const int*>(PVOIDFROMMP(mp2));
-        logLine("inner initdlg parameter " + number(parameter != nullptr ? *parameter : -1) +
-                " outer enabled " + number(WinIsWindowEnabled(outerDialog)) + " main enabled " +
-                number(WinIsWindowEnabled(frameWindow)));
+        logLine("inner initdlg parameter " + number(parameter != nullptr ? *parameter : -1));
         WinSetFocus(HWND_DESKTOP, dialog);
         return MRFROMLONG(TRUE);
     }
     case WM_COMMAND:
-        logCommand("inner", mp1, mp2);
+        // While it runs, neither the dialog it came from nor the main window takes input.
+        logLine("inner command " + number(SHORT1FROMMP(mp1)) + " source " +
+                number(SHORT1FROMMP(mp2)) + " outer enabled " +
+                number(WinIsWindowEnabled(outerDialog)) + " main enabled " +
+                number(WinIsWindowEnabled(frameWindow)));
         if (SHORT1FROMMP(mp1) == DID_OK)
             WinDismissDlg(dialog, 7);
         else if (SHORT1FROMMP(mp1) == DID_CANCEL)
@@ -247,8 +252,7 @@ MRESULT outerDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG:
         outerDialog = dialog;
-        logLine("outer initdlg first " +
-                number(WinQueryWindowUShort(HWNDFROMMP(mp1), QWS_ID)));
+        logLine("outer initdlg first " + number(WinQueryWindowUShort(HWNDFROMMP(mp1), QWS_ID)));
         return MRFROMLONG(FALSE);
     case WM_COMMAND:
         logCommand("outer", mp1, mp2);
@@ -257,9 +261,8 @@ MRESULT outerDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
             ULONG result = WinDlgBox(HWND_DESKTOP, frameWindow, innerDialogProc, NULLHANDLE,
                                      IDD_INNER, &parameter);
             logLine("inner returned " + number(static_cast<long>(result)) + " focus " +
-                    number(focusId()) + " outer enabled " +
-                    number(WinIsWindowEnabled(dialog)) + " main enabled " +
-                    number(WinIsWindowEnabled(frameWindow)));
+                    number(focusId()) + " outer enabled " + number(WinIsWindowEnabled(dialog)) +
+                    " main enabled " + number(WinIsWindowEnabled(frameWindow)));
         } else if (SHORT1FROMMP(mp1) == DID_CANCEL) {
             WinDismissDlg(dialog, 5);
         }
@@ -276,9 +279,9 @@ struct Scenario {
 };
 
 const Scenario scenarios[] = {
-    {"statics", IDD_STATICS, staticsDialogProc},   {"entry", IDD_ENTRY, entryDialogProc},
-    {"buttons", IDD_BUTTONS, buttonsDialogProc},   {"nocancel", IDD_NOCANCEL, noCancelDialogProc},
-    {"lists", IDD_LISTS, listsDialogProc},         {"nested", IDD_OUTER, outerDialogProc},
+    {"statics", IDD_STATICS, staticsDialogProc},  {"entry", IDD_ENTRY, entryDialogProc},
+    {"buttons", IDD_BUTTONS, buttonsDialogProc},  {"nocancel", IDD_NOCANCEL, noCancelDialogProc},
+    {"lists", IDD_LISTS, listsDialogProc},        {"nested", IDD_OUTER, outerDialogProc},
     {"missing", IDD_MISSING, noCancelDialogProc},
 };
 
@@ -286,7 +289,8 @@ void runScenario() {
     for (const Scenario& s : scenarios) {
         if (std::strcmp(s.name, scenario) != 0)
             continue;
-        ULONG result = WinDlgBox(HWND_DESKTOP, frameWindow, s.proc, NULLHANDLE, s.dialogId, nullptr);
+        ULONG result =
+            WinDlgBox(HWND_DESKTOP, frameWindow, s.proc, NULLHANDLE, s.dialogId, nullptr);
         logLine("result " + number(static_cast<long>(result)) + " focus on client " +
                 number(WinQueryFocus(HWND_DESKTOP) == clientWindow) + " main enabled " +
                 number(WinIsWindowEnabled(frameWindow)));
@@ -341,8 +345,8 @@ int main(int argc, char** argv) {
     HMQ queue = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "DialogApp", clientWindowProc, CS_SIZEREDRAW, 0);
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
-    frameWindow = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "DialogApp",
-                                     "Dialog test", 0, NULLHANDLE, 0, &clientWindow);
+    frameWindow = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "DialogApp", "Dialog test",
+                                     0, NULLHANDLE, 0, &clientWindow);
     WinSetWindowPos(frameWindow, HWND_TOP, 600, 300, 400, 300,
                     SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
     WinSetFocus(HWND_DESKTOP, clientWindow);

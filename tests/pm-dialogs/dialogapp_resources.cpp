@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr ULONG DIALOG_STYLE = WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER |
-                               FS_NOBYTEALIGN;
+constexpr ULONG DIALOG_STYLE =
+    WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER | FS_NOBYTEALIGN;
 constexpr ULONG TEXT = WS_VISIBLE | SS_TEXT;
 constexpr ULONG FIELD = WS_VISIBLE | ES_MARGIN | WS_TABSTOP;
 constexpr ULONG PUSH = WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP;
@@ -17,9 +17,8 @@ constexpr ULONG RADIO = WS_VISIBLE | BS_AUTORADIOBUTTON;
 const DialogItemTemplate staticsItems[] = {
     {IDC_LEFT_TEXT, WC_STATIC, "Left text", 4, 76, 70, 8, TEXT | DT_VCENTER | WS_GROUP},
     {IDC_CENTRED_TEXT, WC_STATIC, "Centred", 80, 76, 76, 8, TEXT | DT_CENTER | DT_VCENTER},
-    {IDC_WRAPPED_TEXT, WC_STATIC,
-     "A long sentence that has to wrap over several lines of this box", 4, 30, 80, 40,
-     TEXT | DT_WORDBREAK | WS_GROUP},
+    {IDC_WRAPPED_TEXT, WC_STATIC, "A long sentence that has to wrap over several lines of this box",
+     4, 30, 80, 40, TEXT | DT_WORDBREAK | WS_GROUP},
     {IDC_FILLED_RECT, WC_STATIC, "Sample", 100, 40, 30, 20, WS_VISIBLE | SS_FGNDRECT | WS_GROUP},
     {DID_OK, WC_BUTTON, "~OK", 30, 4, 40, 13, PUSH | BS_DEFAULT},
     {IDC_OTHER, WC_BUTTON, "O~ther", 90, 4, 40, 13, PUSH},
@@ -53,8 +52,8 @@ const DialogItemTemplate noCancelItems[] = {
 };
 
 const DialogItemTemplate listItems[] = {
-    {IDC_MAIN_LIST, WC_LISTBOX, nullptr, 6, 20, 60, 40, WS_VISIBLE | WS_TABSTOP},
-    {IDC_DETAIL_LIST, WC_LISTBOX, nullptr, 76, 20, 60, 40, WS_VISIBLE | WS_TABSTOP},
+    {IDC_MAIN_LIST, WC_LISTBOX, nullptr, 6, 20, 60, 48, WS_VISIBLE | WS_TABSTOP},
+    {IDC_DETAIL_LIST, WC_LISTBOX, nullptr, 76, 20, 60, 48, WS_VISIBLE | WS_TABSTOP},
     {DID_OK, WC_BUTTON, "~OK", 20, 3, 38, 13, PUSH | BS_DEFAULT},
     {DID_CANCEL, WC_BUTTON, "~Cancel", 70, 3, 38, 13, PUSH},
 };
@@ -78,7 +77,7 @@ const DialogTemplate dialogs[] = {
     {IDD_ENTRY, DIALOG_STYLE, 0, "", 10, 10, 130, 85, entryItems, countOf(entryItems)},
     {IDD_BUTTONS, DIALOG_STYLE, 0, "", 10, 10, 140, 75, buttonItems, countOf(buttonItems)},
     {IDD_NOCANCEL, DIALOG_STYLE, 0, "", 10, 10, 100, 45, noCancelItems, countOf(noCancelItems)},
-    {IDD_LISTS, DIALOG_STYLE, 0, "", 10, 10, 142, 66, listItems, countOf(listItems)},
+    {IDD_LISTS, DIALOG_STYLE, 0, "", 10, 10, 142, 74, listItems, countOf(listItems)},
     {IDD_OUTER, DIALOG_STYLE, 0, "", 10, 10, 110, 60, outerItems, countOf(outerItems)},
     {IDD_INNER, DIALOG_STYLE, 0, "", 40, 40, 110, 35, innerItems, countOf(innerItems)},
 };
@@ -86,5 +85,6 @@ const DialogTemplate dialogs[] = {
 } // namespace
 
 const ResourceTable pmResources = {
-    nullptr, 0, nullptr, 0, nullptr, 0, dialogs, static_cast<USHORT>(sizeof dialogs / sizeof dialogs[0]),
+    nullptr, 0, nullptr, 0,
+    nullptr, 0, dialogs, static_cast<USHORT>(sizeof dialogs / sizeof dialogs[0]),
 };
