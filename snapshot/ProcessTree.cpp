@@ -26,7 +26,9 @@ std::uint32_t climbNumber = 0;
 // ancestor without a node. Kept between calls to spare allocations.
 std::vector<ProcessItem*> climb;
 
-bool isFirstOfPid(const ProcessItem* process) { return findProcess(process->pid) == process; }
+bool isFirstOfPid(const ProcessItem* process) {
+    return findProcess(process->pid) == process;
+}
 
 sortedItem* createNode(const ProcessItem* process) {
     sortedItem* node = new (std::nothrow) sortedItem{};
@@ -179,9 +181,9 @@ sortedItem* placeProcess(ProcessItem* process) {
         if (parent == nullptr)
             return nullptr;
         if (pidSlots[parent->pid].climbMark == climbNumber) {
-            // The parent links come back to `parent`: it becomes a root, the
-            // processes above it on the climb hang below it as usual, and so
-            // do those below it.
+            // The parent links come back to `parent`: it becomes a root, and
+            // both the rest of the ring and the processes that led to it hang
+            // below it as usual.
             std::size_t ring = climb.size();
             while (climb[ring - 1] != parent)
                 --ring;

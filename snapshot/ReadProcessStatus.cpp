@@ -16,6 +16,6 @@ std::uint16_t readProcessStatus() {
         DosQProcStatus(FarPointer{statusSegment, STATUS_SEGMENT_BASE}, STATUS_BUFFER_SIZE);
     if (result != 0)
         return result;
-    return buildSnapshotLists(
-        StatusBufferView{statusSegment + STATUS_SEGMENT_BASE, STATUS_BUFFER_SIZE, STATUS_SEGMENT_BASE});
+    return buildSnapshotLists(StatusBufferView{statusSegment + STATUS_SEGMENT_BASE,
+                                               STATUS_BUFFER_SIZE, STATUS_SEGMENT_BASE});
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 ProcessItem* processList = nullptr;
 threadItem* threadList = nullptr;
@@ -115,13 +116,17 @@ void linkThreads() {
 } // namespace
 
 std::uint16_t buildSnapshotLists(const StatusBufferView& buffer) {
-    // Check the whole chain first, so that a malformed one leaves nothing behind.
-    if (walkStatusChain(buffer, [](const StatusRecord&) {}) != ChainEnd::endRecord)
+    // The whole chain is read before any item is made, so that a malformed one
+    // leaves nothing behind. Kept between calls to spare allocations.
+    static std::vector<StatusRecord> records;
+    records.clear();
+    if (walkStatusChain(buffer, [](const StatusRecord& record) { records.push_back(record); }) !=
+        ChainEnd::endRecord)
         return SNAPSHOT_ERROR_MALFORMED_CHAIN;
 
     const bool processesIndexed = processList == indexedProcessList;
     const bool modulesIndexed = moduleList == indexedModuleList;
-    walkStatusChain(buffer, [](const StatusRecord& record) {
+    for (const StatusRecord& record : records) {
         switch (record.type) {
         case RECORD_PROCESS:
             addProcess(record);
@@ -135,7 +140,7 @@ std::uint16_t buildSnapshotLists(const StatusBufferView& buffer) {
         default:
             break;
         }
-    });
+    }
     // New items went to the heads and into the tables, so a table that
     // described the old list describes the new one.
     if (processesIndexed)

@@ -41,7 +41,9 @@ inline constexpr std::size_t maxChainRecords(std::size_t size) {
 // after maxChainRecords.
 template <typename Visit> ChainEnd walkStatusChain(const StatusBufferView& buffer, Visit&& visit) {
     std::size_t position = 0;
-    std::vector<bool> visited(buffer.size);
+    // Kept between walks: a fresh allocation per snapshot costs more than the walk.
+    static thread_local std::vector<bool> visited;
+    visited.assign(buffer.size, false);
     const std::size_t limit = maxChainRecords(buffer.size);
     for (std::size_t count = 0; count < limit; ++count) {
         if (position + StatusRecordHeader::size > buffer.size)

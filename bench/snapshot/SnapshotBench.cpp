@@ -32,7 +32,8 @@ BufferBuilder system(std::size_t count) {
     }
     for (std::size_t m = 1; m <= modules; ++m)
         buffer.module(static_cast<std::uint16_t>(m), "PROGRAM" + std::to_string(m));
-    const std::size_t room = (STATUS_BUFFER_SIZE - buffer.bytes.size() - 8) / ThreadRecord::keptBytes;
+    const std::size_t room =
+        (STATUS_BUFFER_SIZE - buffer.bytes.size() - 8) / ThreadRecord::keptBytes;
     std::size_t threads = 0;
     for (std::size_t i = 0; i < count && threads < room; ++i) {
         for (std::uint16_t tid = 1; tid <= 3 && threads < room; ++tid, ++threads)

@@ -53,10 +53,12 @@ std::vector<std::uint8_t> layOut(const std::uint8_t* data, std::size_t size) {
             const std::size_t length = in[5] % 40;
             const std::size_t at = append(RECORD_MODULE, ModuleRecord::keptBytes + length + 1);
             writeWord(&buffer[at + ModuleRecord::moduleHandle], in[4] % 8);
-            writeWord(&buffer[at + ModuleRecord::nameOffset],
-                      static_cast<std::uint16_t>(STATUS_SEGMENT_BASE + at + ModuleRecord::keptBytes));
+            writeWord(
+                &buffer[at + ModuleRecord::nameOffset],
+                static_cast<std::uint16_t>(STATUS_SEGMENT_BASE + at + ModuleRecord::keptBytes));
             for (std::size_t c = 0; c < length; ++c)
-                buffer[at + ModuleRecord::keptBytes + c] = static_cast<std::uint8_t>('A' + (in[1] + c) % 60);
+                buffer[at + ModuleRecord::keptBytes + c] =
+                    static_cast<std::uint8_t>('A' + (in[1] + c) % 60);
             break;
         }
         default:

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -36,6 +37,10 @@ struct FailureCase {
     const char* message;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class AllocationFailure : public SnapshotTest, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(AllocationFailure, SaysWhichItemAndEndsWithStatus2) {
@@ -59,15 +64,14 @@ TEST_P(AllocationFailure, SaysWhichItemAndEndsWithStatus2) {
 
 INSTANTIATE_TEST_SUITE_P(
     Snapshot, AllocationFailure,
-    testing::Values(
-        FailureCase{"process", [](BufferBuilder& b) { b.process(2, 1, 0, 1); }, false,
-                    "\nUnable to allocate new ProcessItem\n"},
-        FailureCase{"thread", [](BufferBuilder& b) { b.thread(1, 1, 0, 0); }, false,
-                    "\nUnable to allocate new threadItem\n"},
-        FailureCase{"module", [](BufferBuilder& b) { b.module(1, "INIT"); }, false,
-                    "\nUnable to allocate new moduleItem\n"},
-        FailureCase{"treeNode", [](BufferBuilder&) {}, true,
-                    "\nUnable to allocate new sortedItem\n"}),
+    testing::Values(FailureCase{"process", [](BufferBuilder& b) { b.process(2, 1, 0, 1); }, false,
+                                "\nUnable to allocate new ProcessItem\n"},
+                    FailureCase{"thread", [](BufferBuilder& b) { b.thread(1, 1, 0, 0); }, false,
+                                "\nUnable to allocate new threadItem\n"},
+                    FailureCase{"module", [](BufferBuilder& b) { b.module(1, "INIT"); }, false,
+                                "\nUnable to allocate new moduleItem\n"},
+                    FailureCase{"treeNode", [](BufferBuilder&) {}, true,
+                                "\nUnable to allocate new sortedItem\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

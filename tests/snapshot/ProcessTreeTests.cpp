@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <functional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -20,6 +21,10 @@ struct TreeCase {
     std::string shape;
     std::set<std::uint16_t> marked; // pids whose ProcessItem has inTree set
 };
+
+void PrintTo(const TreeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TreeBuild : public SnapshotTest, public testing::WithParamInterface<TreeCase> {};
 
@@ -70,15 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, 0}, {20, 10}, {10, 11}, {11, 10}},
                  "1 11(10(20))",
                  {10, 20}},
-        TreeCase{"tailReachesRingRoot",
-                 {{30, 11}, {10, 11}, {11, 10}},
-                 "11(30 10)",
-                 {10, 30}}),
+        TreeCase{"tailReachesRingRoot", {{30, 11}, {10, 11}, {11, 10}}, "11(30 10)", {10, 30}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-using Tree = SnapshotTest;
+using ProcessTree = SnapshotTest;
 
-TEST_F(Tree, NodesShareTheThreadChainsOfTheirProcesses) {
+TEST_F(ProcessTree, NodesShareTheThreadChainsOfTheirProcesses) {
     BufferBuilder buffer;
     buffer.process(1, 0, 0, 1);
     buffer.process(2, 1, 0, 1);
@@ -99,7 +101,9 @@ TEST_F(Tree, NodesShareTheThreadChainsOfTheirProcesses) {
 }
 
 // The pid at depth d of the crafted chain.
-std::uint16_t chainPid(std::size_t depth) { return static_cast<std::uint16_t>(depth + 100); }
+std::uint16_t chainPid(std::size_t depth) {
+    return static_cast<std::uint16_t>(depth + 100);
+}
 
 // The deepest chain a buffer holds: process records overlap, 8 bytes apart, each
 // one's session and module words being the next one's header. Pids 100, 101, ...
@@ -127,7 +131,8 @@ void onSmallStack(const std::function<void()>& work) {
         (*static_cast<const std::function<void()>*>(argument))();
         return nullptr;
     };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)),
+              0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
 }
@@ -173,7 +178,7 @@ TEST_P(DeepTree, ThousandsOfLevelsNeedNoDeepStack) {
 INSTANTIATE_TEST_SUITE_P(Snapshot, DeepTree, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "rootFirst" : "rootLast"; });
 
-TEST_F(Tree, AgreesWithThePlainBuildOnRandomBuffers) {
+TEST_F(ProcessTree, AgreesWithThePlainBuildOnRandomBuffers) {
     std::mt19937 random(20240611);
     int compared = 0;
     for (int round = 0; round < 400; ++round) {

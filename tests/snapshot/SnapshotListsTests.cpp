@@ -1,6 +1,7 @@
 #include "SnapshotFixture.h"
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-using Lists = SnapshotTest;
+using SnapshotLists = SnapshotTest;
 
 std::vector<std::uint16_t> tidsOf(const threadItem* thread, bool inProcess) {
     std::vector<std::uint16_t> tids;
@@ -26,7 +27,7 @@ std::size_t moduleCount() {
     return count;
 }
 
-TEST_F(Lists, RunInReverseBufferOrderAndSkipOtherRecords) {
+TEST_F(SnapshotLists, RunInReverseBufferOrderAndSkipOtherRecords) {
     BufferBuilder buffer;
     buffer.process(5, 0, 1, 1);
     buffer.record(RECORD_SEMAPHORE, 12);
@@ -47,7 +48,7 @@ TEST_F(Lists, RunInReverseBufferOrderAndSkipOtherRecords) {
     EXPECT_EQ(threadList->next->next, nullptr);
 }
 
-TEST_F(Lists, ItemsHoldTheRecordHeadsWordByWord) {
+TEST_F(SnapshotLists, ItemsHoldTheRecordHeadsWordByWord) {
     BufferBuilder buffer;
     const std::size_t process = buffer.process(0x1234, 0x0102, 0xA0B0, 0x00FE);
     const std::size_t thread = buffer.thread(0x1234, 0x0003, 0x0210, 0x0004);
@@ -99,6 +100,10 @@ struct ThreadCase {
     std::vector<std::uint16_t> chainOf7;
 };
 
+void PrintTo(const ThreadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ThreadChains : public SnapshotTest, public testing::WithParamInterface<ThreadCase> {};
 
 TEST_P(ThreadChains, RunInBufferOrderWithTheirCounts) {
@@ -130,10 +135,11 @@ TEST_P(ThreadChains, RunInBufferOrderWithTheirCounts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Snapshot, ThreadChains,
-    testing::Values(ThreadCase{"interleaved", {{5, 1}, {7, 2}, {5, 3}}, {1, 3}, {2}},
-                    ThreadCase{"grouped", {{7, 1}, {7, 2}, {5, 3}, {5, 4}, {7, 5}}, {3, 4}, {1, 2, 5}},
-                    ThreadCase{"missingProcess", {{5, 1}, {9, 2}, {5, 3}, {9, 4}, {7, 5}}, {1, 3}, {5}},
-                    ThreadCase{"none", {}, {}, {}}),
+    testing::Values(
+        ThreadCase{"interleaved", {{5, 1}, {7, 2}, {5, 3}}, {1, 3}, {2}},
+        ThreadCase{"grouped", {{7, 1}, {7, 2}, {5, 3}, {5, 4}, {7, 5}}, {3, 4}, {1, 2, 5}},
+        ThreadCase{"missingProcess", {{5, 1}, {9, 2}, {5, 3}, {9, 4}, {7, 5}}, {1, 3}, {5}},
+        ThreadCase{"none", {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase {
@@ -144,6 +150,10 @@ struct NameCase {
     std::uint16_t parentPid;
     std::string expected;
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Naming : public SnapshotTest, public testing::WithParamInterface<NameCase> {};
 
@@ -175,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"otherSegmentBase", 4000, {"X", "Y"}, 2, 1, "y"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Lists, LookupsTakeTheFirstMatchInListOrder) {
+TEST_F(SnapshotLists, LookupsTakeTheFirstMatchInListOrder) {
     BufferBuilder buffer;
     buffer.process(5, 0, 0, 1);
     buffer.process(5, 0, 0, 2);
@@ -207,6 +217,10 @@ struct MalformedCase {
     void (*spoil)(BufferBuilder&);
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class MalformedChain : public SnapshotTest, public testing::WithParamInterface<MalformedCase> {};
 
 TEST_P(MalformedChain, FailsAndBuildsNothing) {
@@ -223,36 +237,36 @@ TEST_P(MalformedChain, FailsAndBuildsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Snapshot, MalformedChain,
-    testing::Values(
-        MalformedCase{"runsOffTheEnd",
-                      [](BufferBuilder& b) {
-                          const std::size_t last = b.thread(1, 2, 0, 0);
-                          b.setWord(last + StatusRecordHeader::nextOffset,
-                                    b.offsetOf(b.bytes.size()));
-                      }},
-        MalformedCase{"loopsBack",
-                      [](BufferBuilder& b) {
-                          const std::size_t last = b.thread(1, 2, 0, 0);
-                          b.setWord(last + StatusRecordHeader::nextOffset, b.offsetOf(0));
-                      }},
-        MalformedCase{"pointsPastTheEnd",
-                      [](BufferBuilder& b) {
-                          const std::size_t last = b.thread(1, 2, 0, 0);
-                          b.setWord(last + StatusRecordHeader::nextOffset, 0xFFF0);
-                      }},
-        MalformedCase{"pointsBelowTheSegmentBase",
-                      [](BufferBuilder& b) {
-                          const std::size_t last = b.thread(1, 2, 0, 0);
-                          b.setWord(last + StatusRecordHeader::nextOffset, 12);
-                      }},
-        MalformedCase{"endRecordCutShort",
-                      [](BufferBuilder& b) {
-                          b.end();
-                          b.bytes.resize(b.bytes.size() - 3);
-                      }}),
+    testing::Values(MalformedCase{"runsOffTheEnd",
+                                  [](BufferBuilder& b) {
+                                      const std::size_t last = b.thread(1, 2, 0, 0);
+                                      b.setWord(last + StatusRecordHeader::nextOffset,
+                                                b.offsetOf(b.bytes.size()));
+                                  }},
+                    MalformedCase{"loopsBack",
+                                  [](BufferBuilder& b) {
+                                      const std::size_t last = b.thread(1, 2, 0, 0);
+                                      b.setWord(last + StatusRecordHeader::nextOffset,
+                                                b.offsetOf(0));
+                                  }},
+                    MalformedCase{"pointsPastTheEnd",
+                                  [](BufferBuilder& b) {
+                                      const std::size_t last = b.thread(1, 2, 0, 0);
+                                      b.setWord(last + StatusRecordHeader::nextOffset, 0xFFF0);
+                                  }},
+                    MalformedCase{"pointsBelowTheSegmentBase",
+                                  [](BufferBuilder& b) {
+                                      const std::size_t last = b.thread(1, 2, 0, 0);
+                                      b.setWord(last + StatusRecordHeader::nextOffset, 12);
+                                  }},
+                    MalformedCase{"endRecordCutShort",
+                                  [](BufferBuilder& b) {
+                                      b.end();
+                                      b.bytes.resize(b.bytes.size() - 3);
+                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Lists, EndRecordFirstGivesEmptyLists) {
+TEST_F(SnapshotLists, EndRecordFirstGivesEmptyLists) {
     BufferBuilder buffer;
     ASSERT_EQ(build(buffer), 0);
     EXPECT_EQ(processList, nullptr);
@@ -260,7 +274,7 @@ TEST_F(Lists, EndRecordFirstGivesEmptyLists) {
     EXPECT_EQ(moduleList, nullptr);
 }
 
-TEST_F(Lists, FreeSnapshotEmptiesEverythingAndLeavesNothingAllocated) {
+TEST_F(SnapshotLists, FreeSnapshotEmptiesEverythingAndLeavesNothingAllocated) {
     freeSnapshot(); // on an empty snapshot: nothing to do
     EXPECT_EQ(processList, nullptr);
     EXPECT_EQ(treeRoots, nullptr);

@@ -103,10 +103,10 @@ inline std::string treeFault() {
         const auto [from, to] = itemsByPid.equal_range(node->pid);
         for (auto it = from; it != to; ++it) {
             const ProcessItem* item = it->second;
-            copied = copied || (item->parentPid == node->parentPid &&
-                                item->threads == node->threads &&
-                                item->threadCount == node->threadCount &&
-                                std::string(item->name) == node->name);
+            copied =
+                copied ||
+                (item->parentPid == node->parentPid && item->threads == node->threads &&
+                 item->threadCount == node->threadCount && std::string(item->name) == node->name);
         }
         if (!copied)
             return "node " + std::to_string(node->pid) + " is no copy of a process";
@@ -119,8 +119,7 @@ inline std::string treeFault() {
         if (nodesPerPid.count(item->pid) != 0)
             continue;
         const ProcessItem* step = item;
-        for (std::size_t hops = 0; step != nullptr && step->parentPid != 0 && hops <= items;
-             ++hops)
+        for (std::size_t hops = 0; step != nullptr && step->parentPid != 0 && hops <= items; ++hops)
             step = findProcess(step->parentPid);
         if (step != nullptr)
             return "process " + std::to_string(item->pid) + " vanished from the tree";
