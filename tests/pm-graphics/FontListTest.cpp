@@ -103,6 +103,24 @@ TEST_F(FontsDirectory, MissingListGivesNoFonts) {
     EXPECT_TRUE(listBitmapFonts(directory.string()).empty());
 }
 
+TEST_F(FontsDirectory, ADamagedFontFileStillMeasuresAndDrawsNothing) {
+    write("1\nhelvR08.pcf.gz -adobe-helvetica-medium-r-normal--11-80-100-100-p-56-iso10646-1\n");
+    std::ofstream(directory / "helvR08.pcf.gz") << "this is not a font";
+    auto fonts = listBitmapFonts(directory.string());
+    ASSERT_EQ(fonts.size(), 1u);
+    const Font* font = fonts[0].get();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(textWidth(font, "abcd", 4), 4 * 6);
+    std::string complaint = testing::internal::GetCapturedStderr();
+    EXPECT_NE(complaint.find("helvR08.pcf.gz"), std::string::npos);
+    EXPECT_GT(fontAscent(font), 0);
+    Surface surface;
+    resizeSurface(surface, 40, 20, 0xFFFFFF);
+    drawText(surface, surfaceRect(surface), font, 2, 5, 0, "abcd", 4);
+    for (std::uint32_t pixel : surface.pixels)
+        ASSERT_EQ(pixel, 0xFFFFFFu);
+}
+
 // The installed fonts, as every program sees them.
 class InstalledFonts : public testing::Test {
   protected:
@@ -148,7 +166,7 @@ TEST_F(InstalledFonts, MatchNumbersCountFromOneInEnumerationOrder) {
     EXPECT_EQ(fontFromMatch(static_cast<LONG>(all.size() + 1)), nullptr);
 }
 
-TEST_F(InstalledFonts, FacesContiguousSizesAscendingUprightBeforeItalic) {
+TEST_F(InstalledFonts, FacesContiguousSizesAscendingItalicBeforeUpright) {
     std::set<std::string> finished;
     for (std::size_t i = 0; i < all.size(); ++i) {
         std::string face = lower(all[i].szFacename);
@@ -156,7 +174,7 @@ TEST_F(InstalledFonts, FacesContiguousSizesAscendingUprightBeforeItalic) {
             const FONTMETRICS& before = all[i - 1];
             ASSERT_LE(before.sNominalPointSize, all[i].sNominalPointSize) << face;
             if (before.sNominalPointSize == all[i].sNominalPointSize) {
-                EXPECT_FALSE(italic(before) && !italic(all[i])) << face;
+                EXPECT_FALSE(!italic(before) && italic(all[i])) << face;
             }
         } else {
             EXPECT_TRUE(finished.insert(face).second) << face << " comes in two runs";

@@ -19,16 +19,21 @@ std::uint32_t displayColour(std::uint32_t rgb);
 const std::vector<FONTMETRICS>& publicFontMetrics();
 // The font of a match number, or nullptr.
 const Font* fontFromMatch(LONG match);
-// The first font of a face (ASCII case ignored) at the display resolution,
-// bitmap fonts first, nearest the given size; nullptr when the face is unknown.
+// The upright font of a face (ASCII case ignored) at the display resolution,
+// bitmap fonts first, nearest the given size; the system font when no font
+// has that face.
 const Font* fontFromFace(PCSZ faceName, LONG decipoints);
-// The font presentation spaces start with, and dialog units are measured in.
+// The font presentation spaces start with, and dialog units are measured in:
+// "System Proportional" 10 point. Never nullptr, even with no font installed.
 const Font* systemFont();
 
+// The measuring and drawing functions open a font's file on its first use;
+// given nullptr they use the system font.
 const FONTMETRICS& fontMetrics(const Font* font);
 LONG fontAscent(const Font* font);  // pels above the baseline
 LONG fontDescent(const Font* font); // pels below the baseline, positive
 LONG fontAverageWidth(const Font* font);
+// The width of the string's box: every pel drawn lies inside it.
 LONG textWidth(const Font* font, const char* text, LONG length);
 // Draws `text` with its baseline starting at PM point (x, y) of the surface.
 void drawText(Surface& surface, const RECTL& clip, const Font* font, LONG x, LONG y,

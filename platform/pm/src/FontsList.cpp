@@ -144,9 +144,11 @@ bool fontOrder(const std::unique_ptr<Font>& a, const std::unique_ptr<Font>& b) {
         return faceX < faceY;
     if (x.sNominalPointSize != y.sNominalPointSize)
         return x.sNominalPointSize < y.sNominalPointSize;
+    // Italic before upright: of two fonts of one face and size, a lookup that
+    // takes the one listed last then draws upright.
     bool italicX = x.fsSelection & FM_SEL_ITALIC, italicY = y.fsSelection & FM_SEL_ITALIC;
     if (italicX != italicY)
-        return italicY;
+        return italicX;
     if (x.sXDeviceRes != y.sXDeviceRes)
         return x.sXDeviceRes < y.sXDeviceRes;
     if (a->outline != b->outline)

@@ -31,7 +31,7 @@ void resizeSurface(Surface& surface, int width, int height, std::uint32_t fill) 
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
     int keepWidth = std::min(width, surface.width);
     int keepHeight = std::min(height, surface.height);
-    for (int y = 0; y < keepHeight; ++y) {
+    for (int y = 0; keepWidth > 0 && y < keepHeight; ++y) {
         const std::uint32_t* from = &surface.pixels[offsetOf(surface, 0, y)];
         std::uint32_t* to = &pixels[static_cast<std::size_t>(height - 1 - y) * width];
         std::copy(from, from + keepWidth, to);
