@@ -9,10 +9,14 @@
 //   thread      after the first paint, a second thread invalidates the client
 //               and posts a message; closes after the second paint
 //   quiet       the second paint pass draws nothing; closes after it
+//   linger      closes itself 700 ms after it starts
+//   once        quits as soon as the first paint pass has ended
+//   idle        a second thread invalidates the client every 2 seconds
 #include "testapp_ids.h"
 
 #include <pm/pm.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +63,8 @@ void paint(HWND hwnd) {
     }
     WinEndPaint(ps);
 
+    if (mode == "once")
+        WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
     if (mode == "post-order" && paints == 1)
         WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);
     if (mode == "thread" && paints == 1)
@@ -69,6 +75,25 @@ void paint(HWND hwnd) {
         WinInvalidateRegion(hwnd, NULLHANDLE, FALSE);
 }
 
+MRESULT dialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        for (const char* item : {"One", "Two", "Three"})
+            WinSendDlgItemMsg(dialog, IDC_LIST, LM_INSERTITEM,
+                              MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(item));
+        WinSendDlgItemMsg(dialog, IDC_LIST, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+        WinSendDlgItemMsg(dialog, IDC_BLUE, BM_SETCHECK, MPFROMSHORT(1), nullptr);
+        WinSetDlgItemText(dialog, IDC_ENTRY, "typed");
+        return MRFROMSHORT(FALSE);
+    case WM_COMMAND:
+        logLine("dialog command %u", SHORT1FROMMP(mp1));
+        WinDismissDlg(dialog, SHORT1FROMMP(mp1));
+        return nullptr;
+    default:
+        return WinDefDlgProc(dialog, msg, mp1, mp2);
+    }
+}
+
 MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE: {
@@ -77,6 +102,20 @@ MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinQueryWindowRect(hwnd, &rect);
         logLine("create ps=%d cx=%d cy=%d", ps != NULLHANDLE ? 1 : 0, rect.xRight, rect.yTop);
         WinReleasePS(ps);
+        if (mode == "idle") {
+            std::thread([hwnd] {
+                for (;;) {
+                    std::this_thread::sleep_for(std::chrono::seconds(2));
+                    WinInvalidateRegion(hwnd, NULLHANDLE, FALSE);
+                }
+            }).detach();
+        }
+        if (mode == "linger") {
+            std::thread([hwnd] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);
+            }).detach();
+        }
         if (mode == "post-order") {
             WinPostMsg(hwnd, WM_USER + 1, nullptr, nullptr);
             WinInvalidateRegion(hwnd, NULLHANDLE, FALSE);
@@ -104,6 +143,11 @@ MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         logLine("command %u %u", SHORT1FROMMP(mp1), SHORT1FROMMP(mp2));
         if (SHORT1FROMMP(mp1) == IDM_EXIT)
             WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);
+        if (SHORT1FROMMP(mp1) == IDM_DIALOG) {
+            ULONG result = WinDlgBox(HWND_DESKTOP, WinQueryWindow(hwnd, QW_PARENT, FALSE),
+                                     dialogProc, NULLHANDLE, IDD_TEST, nullptr);
+            logLine("dialog %u", result);
+        }
         return nullptr;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1UP:

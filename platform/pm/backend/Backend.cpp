@@ -18,7 +18,8 @@ BackendKind chooseBackend() {
     }
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    bool hasDisplay = (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
+    bool hasDisplay =
+        (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
     return hasDisplay ? BackendKind::sdl : BackendKind::headless;
 }
 

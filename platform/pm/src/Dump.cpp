@@ -14,7 +14,8 @@ std::string className(const Window& w) {
 
 bool isRadioButton(const Window& w) {
     ULONG type = w.style & BS_TYPEMASK;
-    return w.windowClass->name == WC_BUTTON && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
+    return w.windowClass->name == WC_BUTTON &&
+           (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
 }
 
 void dumpControls(std::string& out, const Window& parent) {
@@ -22,13 +23,12 @@ void dumpControls(std::string& out, const Window& parent) {
         Window* c = windowOf(child);
         if (c == nullptr || !isShowing(*c))
             continue;
-        out += "control " + std::to_string(c->id) + " " + className(*c) + " " +
-               traceQuoted(c->text);
+        out +=
+            "control " + std::to_string(c->id) + " " + className(*c) + " " + traceQuoted(c->text);
         bool listBox = c->windowClass->name == WC_LISTBOX;
         if (listBox) {
-            auto selected = static_cast<SHORT>(SHORT1FROMMR(
-                WinSendMsg(child, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)),
-                           nullptr)));
+            auto selected = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
+                child, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), nullptr)));
             out += " selected=" + std::to_string(selected);
         }
         if (isRadioButton(*c) && SHORT1FROMMR(WinSendMsg(child, BM_QUERYCHECK, nullptr, nullptr)))

@@ -109,8 +109,10 @@ BOOL WinEnableWindow(HWND hwnd, BOOL enable) {
     else
         w->style |= WS_DISABLED;
     WinSendMsg(hwnd, WM_ENABLE, MPFROMSHORT(enable ? TRUE : FALSE), nullptr);
+    // Only the window itself is drawn anew: disabling a modal dialog's owner
+    // must not repaint the owner's client.
     if (Window* still = windowOf(hwnd))
-        invalidateWindow(*still, nullptr, true);
+        invalidateWindow(*still, nullptr, false);
     return TRUE;
 }
 

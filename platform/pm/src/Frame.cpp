@@ -54,8 +54,9 @@ void createFrameControls(Window& frame, const FRAMECDATA* data) {
     }
     if ((f.flags & FCF_MENU) != 0) {
         if (const MenuTemplate* menu = findMenu(f.resourceId)) {
-            HWND bar = WinCreateWindow(hwnd, WC_MENU, nullptr, WS_VISIBLE, 0, 0, 0, 0, hwnd,
-                                       HWND_TOP, FID_MENU, const_cast<MenuTemplate*>(menu), nullptr);
+            HWND bar =
+                WinCreateWindow(hwnd, WC_MENU, nullptr, WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP,
+                                FID_MENU, const_cast<MenuTemplate*>(menu), nullptr);
             if (Window* w = windowOf(hwnd))
                 w->frame->menu = bar;
         }
@@ -82,13 +83,12 @@ void paintFrame(Window& frame) {
         for (LONG i = 1; i < border - 1; ++i)
             platformOutline(ps, RECTL{i, i, all.xRight - i, all.yTop - i}, WINDOW_BACKGROUND);
         if (border > 1)
-            platformBevel(ps, RECTL{border - 1, border - 1, all.xRight - border + 1,
-                                    all.yTop - border + 1},
-                          false);
+            platformBevel(
+                ps, RECTL{border - 1, border - 1, all.xRight - border + 1, all.yTop - border + 1},
+                false);
     }
     WinEndPaint(ps);
 }
-
 
 MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window* frame = windowOf(hwnd, true);
@@ -139,9 +139,13 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 } // namespace
 
-void registerFrameClass() { registerPlatformClass(WC_FRAME, frameProc, 0); }
+void registerFrameClass() {
+    registerPlatformClass(WC_FRAME, frameProc, 0);
+}
 
-bool frameHasOwnTitleBar(const Window&) { return activeBackend() == BackendKind::headless; }
+bool frameHasOwnTitleBar(const Window&) {
+    return activeBackend() == BackendKind::headless;
+}
 
 LONG frameBorderWidth(const Window& frame) {
     if ((frame.style & FS_DLGBORDER) != 0)
@@ -156,8 +160,12 @@ LONG frameBorderWidth(const Window& frame) {
     return (flags & FCF_TITLEBAR) != 0 ? 1 : 0;
 }
 
-LONG titleBarHeight() { return std::max<LONG>(16, platformAscent() + platformDescent() + 6); }
-LONG menuBarHeight() { return std::max<LONG>(14, platformAscent() + platformDescent() + 6); }
+LONG titleBarHeight() {
+    return std::max<LONG>(16, platformAscent() + platformDescent() + 6);
+}
+LONG menuBarHeight() {
+    return std::max<LONG>(14, platformAscent() + platformDescent() + 6);
+}
 
 RECTL frameClientRect(const Window& frame) {
     LONG border = frameBorderWidth(frame);
@@ -198,7 +206,8 @@ void layoutFrame(Window& frame) {
     }
     if (Window* c = windowOf(client))
         setWindowGeometry(*c, clientRect.xLeft, clientRect.yBottom,
-                          clientRect.xRight - clientRect.xLeft, clientRect.yTop - clientRect.yBottom);
+                          clientRect.xRight - clientRect.xLeft,
+                          clientRect.yTop - clientRect.yBottom);
 }
 
 RECTL shellPosition() {

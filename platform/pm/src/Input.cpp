@@ -146,8 +146,8 @@ void inputButton(HWND topLevel, LONG x, LONG y, bool down, bool doubleClick,
             lastDown = LastDown{target, desk, now, detectDoubleClick};
         }
         // A press activates its top-level window.
-        if (Window* t = topLevelOf(*w); t != nullptr && windowSystem.active != t->handle &&
-                                        openPulldown() == NULLHANDLE)
+        if (Window* t = topLevelOf(*w);
+            t != nullptr && windowSystem.active != t->handle && openPulldown() == NULLHANDLE)
             activateTopLevel(*t, true);
     }
     postToQueue(target, msg, pointParam(local), MPFROM2SHORT(0, 0));

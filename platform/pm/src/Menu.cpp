@@ -56,7 +56,9 @@ bool selectable(const MenuItemTemplate& item) {
            item.text != nullptr;
 }
 
-LONG itemHeight() { return platformAscent() + platformDescent() + 6; }
+LONG itemHeight() {
+    return platformAscent() + platformDescent() + 6;
+}
 
 // The text of an item split at its tab: the label and the key name.
 std::pair<std::string_view, std::string_view> splitAtTab(PCSZ text) {
@@ -398,9 +400,13 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 } // namespace
 
-void registerMenuClass() { registerPlatformClass(WC_MENU, menuProc, CS_SIZEREDRAW); }
+void registerMenuClass() {
+    registerPlatformClass(WC_MENU, menuProc, CS_SIZEREDRAW);
+}
 
-HWND openPulldown() { return windowOf(currentPulldown) != nullptr ? currentPulldown : NULLHANDLE; }
+HWND openPulldown() {
+    return windowOf(currentPulldown) != nullptr ? currentPulldown : NULLHANDLE;
+}
 
 bool menuTakesMnemonic(HWND menuBar, char letter) {
     MenuState* m = stateOf(menuBar);

@@ -21,8 +21,8 @@ void resizeWindowSurface(Window& w);
 
 // What the script and the screenshot need of paint passes.
 struct PaintRecord {
-    unsigned programPassesEnded = 0; // passes of windows of the program's classes
-    bool mainPainted = false;        // the main window's first pass has ended
+    unsigned programPassesEnded = 0;  // passes of windows of the program's classes
+    bool mainPainted = false;         // the main window's first pass has ended
     std::vector<DrawnText> mainTexts; // texts of the main window's last pass that drew any
 };
 extern PaintRecord paintRecord;

@@ -76,8 +76,12 @@ LONG platformTextWidth(std::string_view text) {
     return textWidth(systemFont(), plain.data(), static_cast<LONG>(plain.size()));
 }
 
-LONG platformAscent() { return fontAscent(systemFont()); }
-LONG platformDescent() { return fontDescent(systemFont()); }
+LONG platformAscent() {
+    return fontAscent(systemFont());
+}
+LONG platformDescent() {
+    return fontDescent(systemFont());
+}
 
 char mnemonicOf(std::string_view text) {
     std::size_t tilde = text.find('~');

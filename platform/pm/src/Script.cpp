@@ -259,7 +259,8 @@ int scriptAtIdle() {
     if (script.sleepUntil) {
         auto now = Clock::now();
         if (now < *script.sleepUntil) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*script.sleepUntil - now);
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*script.sleepUntil - now);
             return static_cast<int>(left.count()) + 1;
         }
         script.sleepUntil.reset();

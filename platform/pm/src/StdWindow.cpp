@@ -10,10 +10,10 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* frameFlags, PCSZ c
     if ((flags & FCF_SHELLPOSITION) != 0)
         place = shellPosition();
     FRAMECDATA data{sizeof(FRAMECDATA), flags, module, resourceId};
-    HWND frame = WinCreateWindow(parent, WC_FRAME, title, frameStyle & ~WS_VISIBLE, place.xLeft,
-                                 place.yBottom, place.xRight - place.xLeft,
-                                 place.yTop - place.yBottom, NULLHANDLE, HWND_TOP, resourceId,
-                                 &data, nullptr);
+    HWND frame =
+        WinCreateWindow(parent, WC_FRAME, title, frameStyle & ~WS_VISIBLE, place.xLeft,
+                        place.yBottom, place.xRight - place.xLeft, place.yTop - place.yBottom,
+                        NULLHANDLE, HWND_TOP, resourceId, &data, nullptr);
     if (client != nullptr)
         *client = NULLHANDLE;
     if (frame == NULLHANDLE)

@@ -124,7 +124,9 @@ MRESULT titleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 } // namespace
 
-void registerTitleBarClass() { registerPlatformClass(WC_TITLEBAR, titleBarProc, CS_SIZEREDRAW); }
+void registerTitleBarClass() {
+    registerPlatformClass(WC_TITLEBAR, titleBarProc, CS_SIZEREDRAW);
+}
 
 RECTL titleBoxRect(const Window& titleBar, TitleBox box) {
     const FrameData* f = frameOf(titleBar);

@@ -34,11 +34,11 @@ struct Window {
     ULONG style = 0;
     USHORT id = 0;
     std::string text;
-    void* user = nullptr;     // QWP_USER
-    std::vector<BYTE> words;  // the class's window words
-    Surface surface;          // the window's own pixels
+    void* user = nullptr;    // QWP_USER
+    std::vector<BYTE> words; // the class's window words
+    Surface surface;         // the window's own pixels
     bool invalid = false;
-    RECTL invalidRect{};      // bounding box of the invalid area
+    RECTL invalidRect{}; // bounding box of the invalid area
     bool destroying = false;
     std::unique_ptr<FrameData> frame; // frames only
     std::vector<HPS> spaces;          // presentation spaces lent out on this window
@@ -54,11 +54,11 @@ struct WindowSystem {
     HWND nextHandle = 0x1001;
     HWND focus = NULLHANDLE;
     HWND capture = NULLHANDLE;
-    HWND active = NULLHANDLE; // the active top-level window
+    HWND active = NULLHANDLE;     // the active top-level window
     HWND mainClient = NULLHANDLE; // the client of the first standard window
     std::thread::id uiThread;
     bool initialised = false;
-    int invalidCount = 0;       // windows with an invalid area
+    int invalidCount = 0; // windows with an invalid area
     bool anyComposeDirty = true;
 };
 

@@ -66,7 +66,8 @@ void setWindowGeometry(Window& w, LONG x, LONG y, LONG cx, LONG cy) {
             if (!rectIsEmpty(exposed))
                 invalidateWindow(w, &exposed, false);
         }
-        WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(static_cast<USHORT>(oldCx), static_cast<USHORT>(oldCy)),
+        WinSendMsg(hwnd, WM_SIZE,
+                   MPFROM2SHORT(static_cast<USHORT>(oldCx), static_cast<USHORT>(oldCy)),
                    MPFROM2SHORT(static_cast<USHORT>(cx), static_cast<USHORT>(cy)));
         if (Window* still = windowOf(hwnd); still != nullptr && still->frame)
             layoutFrame(*still);

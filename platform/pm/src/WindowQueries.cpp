@@ -101,7 +101,8 @@ LONG WinQueryWindowText(HWND hwnd, LONG bufferLength, PSZ buffer) {
     Window* w = windowOf(hwnd);
     if (w == nullptr || buffer == nullptr || bufferLength <= 0)
         return 0;
-    std::size_t n = std::min<std::size_t>(w->text.size(), static_cast<std::size_t>(bufferLength - 1));
+    std::size_t n =
+        std::min<std::size_t>(w->text.size(), static_cast<std::size_t>(bufferLength - 1));
     std::memcpy(buffer, w->text.data(), n);
     buffer[n] = '\0';
     return static_cast<LONG>(n);
@@ -118,6 +119,14 @@ USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
         return 0;
     if (index == QWS_ID)
         return w->id;
+    if (index <= QWS_XRESTORE && index >= QWS_CYRESTORE) {
+        bool saved = w->frame && w->frame->minMax != 0;
+        LONG value = index == QWS_XRESTORE    ? (saved ? w->frame->restoreX : w->x)
+                     : index == QWS_YRESTORE  ? (saved ? w->frame->restoreY : w->y)
+                     : index == QWS_CXRESTORE ? (saved ? w->frame->restoreCx : w->cx)
+                                              : (saved ? w->frame->restoreCy : w->cy);
+        return static_cast<USHORT>(value);
+    }
     USHORT value = 0;
     readWord(*w, index, &value, sizeof value);
     return value;

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,8 +20,31 @@ struct SdlWindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
 
-// One real window. Geometry is kept both ways, as last set or last reported,
-// so that a window event that only echoes our own change is not reported back.
+// Sizes or positions we asked SDL for whose window events may still be on
+// their way. An event that matches one only echoes our own change: reported
+// back, a stale echo would undo a later change, and the two would chase each
+// other.
+struct PendingRequests {
+    std::vector<std::pair<int, int>> requests;
+
+    void add(int a, int b) {
+        if (requests.size() == 8) // the window manager ignored the oldest
+            requests.erase(requests.begin());
+        requests.emplace_back(a, b);
+    }
+    // True when (a, b) is one of ours; it and the requests before it are done.
+    bool echoes(int a, int b) {
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            if (requests[i] == std::pair{a, b}) {
+                requests.erase(requests.begin(), requests.begin() + static_cast<long>(i) + 1);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// One real window. Geometry is kept as last set or last reported.
 struct ShownWindow {
     HWND hwnd = NULLHANDLE;
     std::unique_ptr<SDL_Window, SdlWindowDeleter> window;
@@ -32,6 +57,7 @@ struct ShownWindow {
     LONG x = 0, y = 0; // lower-left corner on the desktop
     int cx = 0, cy = 0;
     int screenX = 0, screenY = 0; // top-left corner on the screen
+    PendingRequests pendingSizes, pendingPositions;
 };
 
 struct SdlBackendState {
@@ -52,6 +78,14 @@ Uint32 wakeEventType = 0; // 0 while closed
 std::string oneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
+}
+
+// Which display was asked for, for a message.
+std::string displayNamed() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return "; DISPLAY is not set";
+    return std::string("; DISPLAY=") + display;
 }
 
 SDL_Rect desktopRect() {
@@ -162,14 +196,15 @@ void updateWindow(ShownWindow& shown, const TopLevelView& view, int cx, int cy) 
         shown.minMax = view.minMax;
         return;
     }
-    // A minimised or maximised window keeps the place the window manager
-    // gave it; the view's geometry is that of the restored window.
+    // A minimised or maximised window stays where the window manager put
+    // it; the geometry it gives comes back as window events.
     if (shown.minMax != 0)
         return;
     if (cx == shown.cx && cy == shown.cy && view.x == shown.x && view.y == shown.y)
         return;
     if (cx != shown.cx || cy != shown.cy) {
         SDL_SetWindowSize(window, cx, cy);
+        shown.pendingSizes.add(cx, cy);
         shown.cx = cx;
         shown.cy = cy;
     }
@@ -178,6 +213,7 @@ void updateWindow(ShownWindow& shown, const TopLevelView& view, int cx, int cy) 
     const ScreenPoint at = screenFromDesktop(desktopRect(), view.x, view.y, cy);
     if (at.x != shown.screenX || at.y != shown.screenY) {
         SDL_SetWindowPosition(window, at.x, at.y);
+        shown.pendingPositions.add(at.x, at.y);
         shown.screenX = at.x;
         shown.screenY = at.y;
     }
@@ -208,7 +244,8 @@ void onWindowEvent(const SDL_WindowEvent& event) {
         break;
     }
     case SDL_WINDOWEVENT_MOVED: {
-        if (event.data1 == shown->screenX && event.data2 == shown->screenY)
+        if (shown->pendingPositions.echoes(event.data1, event.data2) ||
+            (event.data1 == shown->screenX && event.data2 == shown->screenY))
             break;
         shown->screenX = event.data1;
         shown->screenY = event.data2;
@@ -221,7 +258,8 @@ void onWindowEvent(const SDL_WindowEvent& event) {
         break;
     }
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-        if (event.data1 == shown->cx && event.data2 == shown->cy)
+        if (shown->pendingSizes.echoes(event.data1, event.data2) ||
+            (event.data1 == shown->cx && event.data2 == shown->cy))
             break;
         shown->cx = event.data1;
         shown->cy = event.data2;
@@ -329,27 +367,33 @@ bool sdlBackendOpen(std::string* error) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A click that activates a window also reaches it, as on our desktop.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Only the desktop's own drivers, unless the user chose one: trying the
+    // others when there is no display only adds messages of their own.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen == nullptr || *chosen == '\0') {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "x11,wayland" : "x11");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (error)
-            *error = oneLine(std::string("cannot open the display: ") + SDL_GetError());
+            *error = oneLine(std::string("SDL: ") + SDL_GetError() + displayNamed());
         SDL_Quit();
         return false;
     }
-    // Without a display SDL quietly settles for a driver that shows nothing.
+    // Without a display SDL may settle for a driver that shows nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string driverName = driver ? driver : "";
     if (driverName.empty() || driverName == "offscreen" || driverName == "dummy" ||
         driverName == "evdev") {
         if (error)
-            *error = "cannot open the display: no display to show windows on (SDL offers only \"" +
-                     driverName + "\")";
+            *error = "SDL found only its \"" + driverName + "\" driver, which shows nothing";
         SDL_Quit();
         return false;
     }
     const Uint32 eventType = SDL_RegisterEvents(1);
     if (eventType == static_cast<Uint32>(-1)) {
         if (error)
-            *error = "cannot open the display: no SDL user event left";
+            *error = "SDL has no user event left";
         SDL_Quit();
         return false;
     }

@@ -260,6 +260,12 @@ inline constexpr LONG QW_PARENT = 5;
 inline constexpr LONG QWS_ID = -1;   // WinQueryWindowUShort
 inline constexpr LONG QWL_STYLE = -2; // WinQueryWindowULong, WinSetWindowULong
 inline constexpr LONG QWP_USER = 0;  // WinQueryWindowPtr, WinSetWindowPtr: one pointer
+// A frame's normal place and size, also while it is minimised or maximised
+// (WinQueryWindowUShort; signed values in the 16 bits).
+inline constexpr LONG QWS_XRESTORE = -3;
+inline constexpr LONG QWS_YRESTORE = -4;
+inline constexpr LONG QWS_CXRESTORE = -5;
+inline constexpr LONG QWS_CYRESTORE = -6;
 
 // ------------------------------------------------------- control classes
 
