@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // Runs `command` through /bin/sh, bounded by `timeout` seconds; returns its
@@ -50,3 +52,21 @@ bool sendDeleteWindow(unsigned long window);
 
 std::string shellQuote(const std::string& text);
 std::string temporaryDirectory();
+
+// A program of ours, started in the background. `environment` changes the
+// test's own: "NAME=VALUE" sets a variable, "NAME" removes it. Standard
+// output and error go to the files named.
+pid_t startProgram(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment, const std::string& outputPath,
+                   const std::string& errorPath);
+// Waits up to `timeoutSeconds` for the program to end; false (after killing
+// it) when it did not. `status` gets its exit status, or 128 + the signal.
+bool waitProgram(pid_t pid, int timeoutSeconds, int* status);
+// Ends the program if it still runs (for cleanup after a failure).
+void stopProgram(pid_t pid);
+
+std::string readFile(const std::string& path);
+// Waits up to `timeoutSeconds` until the file holds a line for which `wanted`
+// holds; true when it did.
+bool waitForLine(const std::string& path, const std::function<bool(const std::string&)>& wanted,
+                 int timeoutSeconds);

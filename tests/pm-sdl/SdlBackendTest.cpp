@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -184,6 +185,26 @@ TEST_F(SdlBackend, ShowsThePicturePelForPelWhereTheDesktopPutsIt) {
     sdlBackendWait(50);
     EXPECT_TRUE(reportedOfKind("moved").empty());
     EXPECT_TRUE(reportedOfKind("resized").empty());
+}
+
+TEST_F(SdlBackend, QuickChangesInARowAreNotReportedBack) {
+    const Surface small = patternSurface(40, 40, 1);
+    const Surface large = patternSurface(120, 90, 2);
+    const Surface wide = patternSurface(200, 50, 3);
+    sdlBackendShow(viewOf(small, 10, 10, "QuickTest"));
+    const unsigned long window = findWindowByName("QuickTest", 10);
+    ASSERT_NE(window, 0u);
+    // Three changes before any of their events is read: the echoes of the
+    // first two must not look like the user's doing.
+    sdlBackendShow(viewOf(large, 300, 300, "QuickTest"));
+    sdlBackendShow(viewOf(wide, 500, 100, "QuickTest"));
+    sdlBackendShow(viewOf(small, 20, 600, "QuickTest"));
+    ASSERT_TRUE(pumpUntil([&] { return windowGeometry(window) == Geometry{20, 128, 40, 40}; }));
+    for (int i = 0; i < 5; ++i)
+        sdlBackendWait(20);
+    EXPECT_TRUE(reportedOfKind("moved").empty()) << testing::PrintToString(reported);
+    EXPECT_TRUE(reportedOfKind("resized").empty()) << testing::PrintToString(reported);
+    EXPECT_EQ(windowGeometry(window), (Geometry{20, 128, 40, 40}));
 }
 
 TEST_F(SdlBackend, HiddenWindowsAreUnmappedAndForgottenOnesGone) {

@@ -16,11 +16,9 @@ BackendKind chooseBackend() {
         std::fprintf(stderr, "pm: PM_BACKEND=%s is neither sdl nor headless; using sdl\n", wanted);
         return BackendKind::sdl;
     }
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    bool hasDisplay =
-        (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
-    return hasDisplay ? BackendKind::sdl : BackendKind::headless;
+    // Without a choice a program wants a real window; with no display to put
+    // it on, opening the sdl backend fails and says how to run headless.
+    return BackendKind::sdl;
 }
 
 } // namespace
