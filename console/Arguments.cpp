@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+namespace qv {
+
 std::uint16_t tableFlags = 0;
 
 bool parseArguments(const char* argument) {
@@ -23,3 +25,5 @@ bool parseArguments(const char* argument) {
         tableFlags = SHOW_PROCESSES;
     return true;
 }
+
+} // namespace qv

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace qv {
+
 inline constexpr std::uint16_t SHOW_PROCESSES = 1;
 inline constexpr std::uint16_t SHOW_THREADS = 2;
 
@@ -11,3 +13,5 @@ extern std::uint16_t tableFlags;
 // Reads the single argument into tableFlags. False when it is not a switch
 // character followed by letters from n, N, t, T.
 bool parseArguments(const char* argument);
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+namespace qv {
+
 ProcessItem* processList = nullptr;
 threadItem* threadList = nullptr;
 moduleItem* moduleList = nullptr;
@@ -19,8 +21,8 @@ static_assert(sizeof(OtherRecordHead) == OTHER_RECORD_KEPT_BYTES);
 
 namespace {
 
-// Copies a record's leading bytes field by field (the buffer is little-endian
-// whatever the host is).
+// Copies a record's leading bytes into an item's head; the buffer's words are
+// little-endian whatever the host is.
 template <typename Head> void copyHead(const StatusRecord& record, Head* head) {
     std::uint8_t bytes[sizeof(Head)];
     copyRecordBytes(record, sizeof bytes, bytes);
@@ -167,3 +169,5 @@ const char* allocationMessage(ListOutcome outcome) {
         return nullptr;
     }
 }
+
+} // namespace qv

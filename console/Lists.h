@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// qv shares these names with the viewer; the namespace keeps the two apart.
+namespace qv {
+
 inline constexpr int ITEM_NAME_SIZE = 30; // 29 characters and the NUL
 
 // The leading bytes of each record, as the items keep them.
@@ -113,3 +116,5 @@ void freeLists();
 
 // The message for an allocation failure; none for other outcomes.
 const char* allocationMessage(ListOutcome outcome);
+
+} // namespace qv

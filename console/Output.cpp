@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace qv {
+
 namespace {
 
 constexpr std::size_t OUTPUT_BUFFER_SIZE = 65536;
@@ -107,7 +109,13 @@ void outFormat(const char* format, ...) {
     outputUsed += static_cast<std::size_t>(length);
 }
 
+void outFlush() {
+    flushOutput();
+}
+
 void qvExit(int status) {
     flushOutput();
     std::exit(status);
 }
+
+} // namespace qv

@@ -2,6 +2,8 @@
 // is never lost: it is reported on standard error and ends qv with status 1.
 #pragma once
 
+namespace qv {
+
 // Makes sure descriptors 0 to 2 are open, so nothing qv opens later takes
 // their numbers; a closed standard output then fails on the first write.
 void reserveStandardDescriptors();
@@ -9,6 +11,11 @@ void reserveStandardDescriptors();
 void outText(const char* text);
 void outFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Writes out what is buffered now; on a write error ends qv with status 1.
+void outFlush();
+
 // Writes out what is buffered and ends qv with `status`, or with 1 when
 // standard output cannot take it.
 [[noreturn]] void qvExit(int status);
+
+} // namespace qv

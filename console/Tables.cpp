@@ -3,6 +3,8 @@
 #include "Lists.h"
 #include "Output.h"
 
+namespace qv {
+
 void printBanner() {
     outFormat("\n%s\n", BANNER_TEXT);
 }
@@ -29,3 +31,5 @@ void printThreadTable() {
                   thread->record.priority, thread->ownerName);
     outText("\n\n");
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdint>
 
+using namespace qv;
+
 namespace {
 
 // The status buffer takes the rest of its data segment after segmentBase.
@@ -47,6 +49,9 @@ int main(int argc, char** argv) {
         tableFlags = SHOW_PROCESSES;
 
     printBanner();
+    // Out before the status call, so that its messages on standard error
+    // follow the banner on a terminal.
+    outFlush();
     if (DosQProcStatus(FarPointer{dataSegment, STATUS_SEGMENT_BASE}, STATUS_BUFFER_SIZE) != 0)
         statusCallFailed();
 

@@ -43,7 +43,7 @@ double now() {
 // whole and thrown away. Returns the number of threads read.
 int readAllStats() {
     char line[4096];
-    char path[128];
+    char path[600]; // two entry names of up to 255 bytes
     int threads = 0;
     DIR* proc = opendir("/proc");
     if (proc == nullptr)
@@ -65,8 +65,7 @@ int readAllStats() {
         while (dirent* task = readdir(tasks)) {
             if (task->d_name[0] < '1' || task->d_name[0] > '9')
                 continue;
-            std::snprintf(path, sizeof path, "/proc/%s/task/%s/stat", entry->d_name,
-                          task->d_name);
+            std::snprintf(path, sizeof path, "/proc/%s/task/%s/stat", entry->d_name, task->d_name);
             fd = open(path, O_RDONLY);
             if (fd < 0)
                 continue;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace qv;
+
 namespace {
 
 StatusBufferView viewOf(const BufferBuilder& b) {

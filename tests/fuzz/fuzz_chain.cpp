@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace qv;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;

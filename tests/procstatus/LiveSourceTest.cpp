@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -162,9 +169,11 @@ TEST_F(LiveSource, PriorityIsClassTimes256PlusLevel) {
 TEST_F(LiveSource, WhatVanishesWhileReadIsLeftOutWhole) {
     tree.add({.pid = 1, .name = "init", .parentPid = 0});
     tree.add({.pid = 7, .name = "nostat", .withoutStat = true});
-    tree.add({.pid = 8, .name = "notasks", .withoutTaskDir = true});
-    tree.add(
-        {.pid = 9, .name = "mainless", .threads = {{.tid = 9, .withoutStat = true}, {.tid = 90}}});
+    // Its stat says two threads, but the thread list is gone.
+    tree.add({.pid = 8,
+              .name = "notasks",
+              .threads = {{.tid = 8}, {.tid = 80}},
+              .withoutTaskDir = true});
     tree.add({.pid = 11,
               .name = "partial",
               .threads = {{.tid = 11}, {.tid = 12, .withoutStat = true}, {.tid = 13}}});
@@ -181,6 +190,54 @@ TEST_F(LiveSource, WhatVanishesWhileReadIsLeftOutWhole) {
     EXPECT_EQ(partial[1].tid, 2);
     for (const DecodedModule& m : chain.modules)
         EXPECT_TRUE(m.name == "init" || m.name == "partial") << m.name;
+}
+
+TEST_F(LiveSource, EverySnapshotIsFresh) {
+    tree.add({.pid = 1, .name = "init", .parentPid = 0});
+    tree.add({.pid = 20, .name = "server", .threads = {{.tid = 20}, {.tid = 21}, {.tid = 22}}});
+    tree.add({.pid = 30, .name = "leaving"});
+    snapshot();
+    snapshot(); // descriptors kept from the first read are used now
+
+    tree.add({.pid = 20,
+              .name = "renamed",
+              .threads = {{.tid = 20, .state = 'R'},
+                          {.tid = 21, .state = 'T'},
+                          {.tid = 23, .state = 'R'}}});
+    tree.remove(30);
+    tree.add({.pid = 40, .name = "arrived"});
+    tree.add({.pid = 1, .name = "init", .parentPid = 0, .threads = {{.tid = 1}, {.tid = 2}}});
+    const DecodedChain chain = snapshot();
+    ASSERT_EQ(chain.processes.size(), 3u);
+    EXPECT_EQ(chain.processes[0].pid, 1);
+    EXPECT_EQ(chain.processes[1].pid, 20);
+    EXPECT_EQ(chain.processes[2].pid, 40);
+    EXPECT_EQ(chain.nameOf(20), "renamed");
+    EXPECT_EQ(chain.nameOf(40), "arrived");
+    EXPECT_EQ(chain.threadsOf(1).size(), 2u);
+    const std::vector<DecodedThread> server = chain.threadsOf(20);
+    ASSERT_EQ(server.size(), 3u);
+    EXPECT_EQ(server[0].state, 2); // main thread now ready
+    EXPECT_EQ(server[1].state, 4); // 21 now frozen
+    EXPECT_EQ(server[2].state, 2); // 23 took the place of 22, which was blocked
+}
+
+TEST_F(LiveSource, WhileNoPidIsHandedOutOnlyEndedProcessesChange) {
+    tree.setNewestPid(30);
+    tree.add({.pid = 1, .name = "init", .parentPid = 0});
+    tree.add({.pid = 30, .name = "ending"});
+    EXPECT_EQ(snapshot().processes.size(), 2u);
+
+    writeTextFile(tree.root + "/30/stat", ""); // reads as gone, as /proc does
+    const DecodedChain ended = snapshot();
+    ASSERT_EQ(ended.processes.size(), 1u);
+    EXPECT_EQ(ended.processes[0].pid, 1);
+
+    tree.add({.pid = 31, .name = "started"});
+    tree.setNewestPid(31);
+    const DecodedChain started = snapshot();
+    ASSERT_EQ(started.processes.size(), 2u);
+    EXPECT_EQ(started.nameOf(31), "started");
 }
 
 TEST_F(LiveSource, AMissingTreeFailsWithOneLine) {
@@ -312,6 +369,62 @@ TEST_F(LiveSource, WideIdsGetStandInsThatAreFreeStableAndMapBack) {
     EXPECT_EQ(identity.pid, 70000);
 }
 
+int countOpenFds() {
+    int count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    while (dirent* entry = readdir(fds))
+        count += entry->d_name[0] != '.';
+    closedir(fds);
+    return count;
+}
+
+// Snapshots of a tree whose processes and threads come and go, with the
+// descriptor limit lowered; the exit status says what went wrong, if anything.
+int snapshotsUnderALowDescriptorLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 300; // leaves 44 for kept stat files
+    setrlimit(RLIMIT_NOFILE, &limit);
+    FakeProcTree tree;
+    setenv("PROCSTATUS_PROC", tree.root.c_str(), 1);
+    unsetenv("PROCSTATUS_CAPTURE");
+    const int before = countOpenFds();
+    std::vector<std::uint8_t> segment(65536);
+    for (int round = 0; round < 12; ++round) {
+        for (pid_t pid = 100; pid < 130; ++pid) {
+            FakeProcess process{.pid = pid, .name = "p"};
+            for (pid_t t = 0; t < 1 + (pid + round) % 4; ++t)
+                process.threads.push_back({.tid = t == 0 ? pid : pid * 10 + t + round});
+            tree.add(process);
+        }
+        if (round % 3 == 2)
+            tree.remove(100 + round);
+        if (DosQProcStatus(FarPointer{segment.data(), 256}, STATUS_BUFFER_SIZE) != 0)
+            return 2;
+        const DecodedChain chain =
+            decodeChain(StatusBufferView{segment.data() + 256, STATUS_BUFFER_SIZE, 256});
+        std::size_t expectedThreads = 0;
+        for (pid_t pid = 100; pid < 130; ++pid) {
+            const std::string tasks = tree.root + "/" + std::to_string(pid) + "/task";
+            if (std::filesystem::exists(tasks))
+                expectedThreads += static_cast<std::size_t>(
+                    std::distance(std::filesystem::directory_iterator(tasks),
+                                  std::filesystem::directory_iterator{}));
+        }
+        if (chain.threads.size() != expectedThreads)
+            return 3;
+        if (countOpenFds() > before + 44 + 2)
+            return 4;
+    }
+    return 0;
+}
+
+TEST(LiveSourceDescriptors, StayWithinTheBudgetAcrossManySnapshots) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a process of its own, whose descriptor limit can be lowered.
+    EXPECT_EXIT(std::exit(snapshotsUnderALowDescriptorLimit()), testing::ExitedWithCode(0), "");
+}
+
 TEST(LiveSourceNotice, StandInsAreAnnouncedOncePerRun) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // In a process of its own, so that no other test has given the notice.
@@ -329,6 +442,60 @@ TEST(LiveSourceNotice, StandInsAreAnnouncedOncePerRun) {
             std::exit(0);
         },
         testing::ExitedWithCode(0), "^procstatus: [^\n]*stand-in[^\n]*\n$");
+}
+
+} // namespace
+
+namespace {
+
+int countOwnThreads() {
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    while (dirent* entry = readdir(tasks))
+        count += entry->d_name[0] != '.';
+    closedir(tasks);
+    return count;
+}
+
+// The threads the live snapshot gives this very process.
+int ownThreadsInSnapshot(std::vector<std::uint8_t>& segment) {
+    EXPECT_EQ(DosQProcStatus(FarPointer{segment.data(), 256}, STATUS_BUFFER_SIZE),
+              PROCSTATUS_NO_ERROR);
+    const DecodedChain chain =
+        decodeChain(StatusBufferView{segment.data() + 256, STATUS_BUFFER_SIZE, 256});
+    for (const DecodedProcess& p : chain.processes) {
+        LiveProcessIdentity identity{};
+        if (procstatusLiveIdentity(p.pid, &identity) && identity.pid == getpid())
+            return static_cast<int>(chain.threadsOf(p.pid).size());
+    }
+    return -1;
+}
+
+TEST(LiveSystem, RepeatedSnapshotsFollowThreadsComingAndGoing) {
+    unsetenv("PROCSTATUS_CAPTURE");
+    unsetenv("PROCSTATUS_PROC");
+    std::vector<std::uint8_t> segment(65536);
+    const int alone = countOwnThreads();
+    EXPECT_EQ(ownThreadsInSnapshot(segment), alone);
+
+    std::mutex lock;
+    std::condition_variable wake;
+    bool done = false;
+    std::vector<std::thread> helpers;
+    for (int i = 0; i < 3; ++i)
+        helpers.emplace_back([&] {
+            std::unique_lock<std::mutex> hold(lock);
+            wake.wait(hold, [&] { return done; });
+        });
+    EXPECT_EQ(ownThreadsInSnapshot(segment), alone + 3);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        done = true;
+    }
+    wake.notify_all();
+    for (std::thread& helper : helpers)
+        helper.join();
+    EXPECT_EQ(ownThreadsInSnapshot(segment), alone);
 }
 
 } // namespace

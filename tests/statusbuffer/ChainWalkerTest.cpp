@@ -71,6 +71,10 @@ struct MalformedCase {
     ChainEnd expected;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class MalformedChain : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedChain, StopsInsideTheBuffer) {
@@ -125,6 +129,10 @@ struct NameCase {
     std::size_t outSize;
     std::string expected;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ModuleName : public testing::TestWithParam<NameCase> {};
 

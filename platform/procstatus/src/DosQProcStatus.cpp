@@ -25,6 +25,7 @@ struct IdentityEntry {
 // What the live source keeps from one snapshot to the next.
 struct LiveSource {
     std::mutex lock;
+    ProcCache cache;
     LiveSnapshot snapshot;
     StandInIds standIns;
     ChainWriterScratch scratch;
@@ -42,7 +43,7 @@ LiveSource& liveSource() {
 
 std::uint16_t takeLiveSnapshot(LiveSource& source, FarPointer buffer, std::uint16_t size) {
     const std::string root = procstatusProcRoot();
-    if (!readLiveSnapshot(root.c_str(), &source.snapshot)) {
+    if (!readLiveSnapshot(root.c_str(), &source.cache, &source.snapshot)) {
         std::fprintf(stderr, "procstatus: cannot read %s: %s\n", root.c_str(),
                      std::strerror(errno));
         return PROCSTATUS_ERROR_READ;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,18 +18,8 @@ namespace {
 constexpr std::size_t STAT_LINE_MAX = 2048;
 constexpr std::size_t DIRENT_BUFFER = 16384;
 constexpr int PID_DIGITS_MAX = 10;
-
-// Owns one descriptor.
-struct Descriptor {
-    int fd;
-    explicit Descriptor(int value) : fd(value) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0)
-            close(fd);
-    }
-};
+// Descriptors left for the rest of the program when the cache is full.
+constexpr rlim_t FD_RESERVE = 256;
 
 // The numeric value of a directory entry name, or -1 for any other name.
 pid_t numericName(const char* name) {
@@ -42,40 +34,79 @@ pid_t numericName(const char* name) {
     return value > 0x7FFFFFFF ? -1 : static_cast<pid_t>(value);
 }
 
-// "NAME/SUFFIX" into `out`; NAME is a numeric entry name, so it is short.
-struct EntryPath {
-    char text[PID_DIGITS_MAX + 8];
-    EntryPath(const char* name, const char* suffix) {
-        const std::size_t nameLength = std::strlen(name);
-        std::memcpy(text, name, nameLength);
-        text[nameLength] = '/';
-        std::strcpy(text + nameLength + 1, suffix);
+// Builds relative paths such as "123/task/456/stat" without allocating.
+struct Path {
+    char text[64];
+    std::size_t length = 0;
+    Path& number(pid_t value) {
+        char digits[PID_DIGITS_MAX + 1];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        while (count > 0)
+            text[length++] = digits[--count];
+        text[length] = '\0';
+        return *this;
+    }
+    Path& part(const char* piece) {
+        const std::size_t size = std::strlen(piece);
+        std::memcpy(text + length, piece, size + 1);
+        length += size;
+        return *this;
     }
 };
 
-// Reads and parses the stat file at `path` relative to `directory`.
-bool readStat(int directory, const char* path, StatFields* out) {
-    Descriptor file(openat(directory, path, O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0)
-        return false;
+bool readStatAt(int fd, StatFields* out) {
     char line[STAT_LINE_MAX];
-    std::size_t length = 0;
-    while (length < sizeof line) {
-        const ssize_t got = read(file.fd, line + length, sizeof line - length);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (got == 0)
-            break;
-        length += static_cast<std::size_t>(got);
-    }
-    return parseStatLine(line, length, out);
+    ssize_t got;
+    do
+        got = pread(fd, line, sizeof line, 0);
+    while (got < 0 && errno == EINTR);
+    return got > 0 && parseStatLine(line, static_cast<std::size_t>(got), out);
 }
 
-// Calls `visit(pid_t)` for every numeric entry of the open directory.
+void closeFd(ProcCache* cache, int* fd) {
+    if (*fd >= 0) {
+        close(*fd);
+        --cache->openFds;
+        *fd = -1;
+    }
+}
+
+void closeThreads(ProcCache* cache, CachedProcess* process) {
+    for (CachedThread& thread : process->others)
+        closeFd(cache, &thread.statFd);
+    process->others.clear();
+}
+
+void closeProcess(ProcCache* cache, CachedProcess* process) {
+    closeFd(cache, &process->statFd);
+    closeThreads(cache, process);
+}
+
+// Reads the stat file at `path` relative to `directory`; keeps the descriptor
+// in `kept`, when given, while the budget allows.
+bool openAndReadStat(ProcCache* cache, int directory, const char* path, StatFields* out,
+                     int* kept) {
+    const int fd = openat(directory, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool read = readStatAt(fd, out);
+    if (read && kept != nullptr && cache->openFds < cache->fdBudget) {
+        *kept = fd;
+        ++cache->openFds;
+    } else {
+        close(fd);
+    }
+    return read;
+}
+
+// Calls `visit(id)` for every numeric entry of the open directory, from its start.
 template <typename Visit> bool listNumericEntries(int directory, Visit&& visit) {
+    if (lseek(directory, 0, SEEK_SET) < 0)
+        return false;
     alignas(8) char buffer[DIRENT_BUFFER];
     for (;;) {
         const ssize_t got = getdents64(directory, buffer, sizeof buffer);
@@ -91,80 +122,258 @@ template <typename Visit> bool listNumericEntries(int directory, Visit&& visit) 
             at += entry->d_reclen;
             const pid_t id = numericName(entry->d_name);
             if (id > 0)
-                visit(id, entry->d_name);
+                visit(id);
         }
     }
 }
 
-// Reads the threads of `process` into the snapshot's thread list. False when
-// the process has gone meanwhile.
-bool readThreads(int root, const char* pidName, ProcessEntry* process, LiveSnapshot* out) {
-    const EntryPath path(pidName, "task");
-    Descriptor tasks(openat(root, path.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (tasks.fd < 0)
+ThreadEntry threadEntry(pid_t tid, const StatFields& fields) {
+    return ThreadEntry{tid, threadStateCode(fields.state),
+                       priorityWord(fields.policy, fields.nice, fields.rtPriority)};
+}
+
+// Rereads the threads met last time. False when the set may have changed: a
+// thread is gone, or the process counts another number of them.
+bool rereadKnownThreads(ProcCache* cache, const CachedProcess& process, int threadCount,
+                        LiveSnapshot* out) {
+    if (process.others.size() + 1 != static_cast<std::size_t>(threadCount))
         return false;
-    process->firstThread = static_cast<std::uint32_t>(out->threads.size());
-    bool mainSeen = false;
-    bool allDead = true;
-    const bool listed = listNumericEntries(tasks.fd, [&](pid_t tid, const char* tidName) {
-        const EntryPath statPath(tidName, "stat");
+    for (const CachedThread& thread : process.others) {
         StatFields fields;
-        if (!readStat(tasks.fd, statPath.text, &fields))
-            return;
-        const std::uint16_t state = threadStateCode(fields.state);
-        if (state != THREAD_STATE_ZOMBIE)
-            allDead = false;
-        if (tid == process->pid)
-            mainSeen = true;
-        out->threads.push_back(
-            ThreadEntry{tid, state, priorityWord(fields.policy, fields.nice, fields.rtPriority)});
+        bool read;
+        if (thread.statFd >= 0) {
+            read = readStatAt(thread.statFd, &fields);
+        } else {
+            Path path;
+            path.number(process.pid).part("/task/").number(thread.tid).part("/stat");
+            read = openAndReadStat(cache, cache->rootFd, path.text, &fields, nullptr);
+        }
+        if (!read)
+            return false;
+        out->threads.push_back(threadEntry(thread.tid, fields));
+    }
+    return true;
+}
+
+// Lists the process's task directory afresh. False when the process has gone.
+bool relistThreads(ProcCache* cache, CachedProcess* process, std::vector<CachedThread>* scratch,
+                   LiveSnapshot* out) {
+    Path path;
+    path.number(process->pid).part("/task");
+    const int tasks = openat(cache->rootFd, path.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0)
+        return false;
+    scratch->clear();
+    const bool listed = listNumericEntries(tasks, [&](pid_t tid) {
+        if (tid != process->pid)
+            scratch->push_back(CachedThread{tid, -1});
     });
-    if (!listed || !mainSeen) {
-        out->threads.resize(process->firstThread);
+    if (!listed) {
+        close(tasks);
         return false;
     }
-    process->threadCount = static_cast<std::uint32_t>(out->threads.size() - process->firstThread);
-    process->zombie = process->zombie && allDead;
-    const pid_t mainTid = process->pid;
-    std::sort(out->threads.begin() + process->firstThread, out->threads.end(),
-              [mainTid](const ThreadEntry& a, const ThreadEntry& b) {
-                  if ((a.tid == mainTid) != (b.tid == mainTid))
-                      return a.tid == mainTid;
-                  return a.tid < b.tid;
-              });
+    std::sort(scratch->begin(), scratch->end(),
+              [](const CachedThread& a, const CachedThread& b) { return a.tid < b.tid; });
+
+    // Both lists ascend: take over the descriptors of threads still there.
+    auto old = process->others.begin();
+    std::size_t kept = 0;
+    for (CachedThread& thread : *scratch) {
+        while (old != process->others.end() && old->tid < thread.tid)
+            closeFd(cache, &(old++)->statFd);
+        StatFields fields;
+        bool read = false;
+        if (old != process->others.end() && old->tid == thread.tid && old->statFd >= 0) {
+            read = readStatAt(old->statFd, &fields);
+            if (read)
+                std::swap(thread.statFd, old->statFd);
+            else
+                closeFd(cache, &old->statFd);
+        }
+        if (!read) {
+            Path statPath;
+            statPath.number(thread.tid).part("/stat");
+            read = openAndReadStat(cache, tasks, statPath.text, &fields, &thread.statFd);
+        }
+        if (!read)
+            continue; // gone meanwhile: left out
+        out->threads.push_back(threadEntry(thread.tid, fields));
+        (*scratch)[kept++] = thread;
+    }
+    for (; old != process->others.end(); ++old)
+        closeFd(cache, &old->statFd);
+    scratch->resize(kept);
+    process->others.swap(*scratch);
+    close(tasks);
+    return true;
+}
+
+// Reads one process and its threads into the snapshot. False, with nothing
+// added, when it has gone.
+bool readProcess(ProcCache* cache, CachedProcess* cached, std::vector<CachedThread>* scratch,
+                 LiveSnapshot* out) {
+    StatFields fields;
+    bool read = cached->statFd >= 0 && readStatAt(cached->statFd, &fields);
+    if (!read) {
+        // Never opened, or its process is gone and the pid may be another's now.
+        closeProcess(cache, cached);
+        Path path;
+        path.number(cached->pid).part("/stat");
+        read = openAndReadStat(cache, cache->rootFd, path.text, &fields, &cached->statFd);
+    }
+    if (!read)
+        return false;
+
+    ProcessEntry process{};
+    process.pid = cached->pid;
+    process.parentPid = fields.parentPid;
+    process.sessionId = fields.sessionId;
+    process.startTime = fields.startTime;
+    process.firstThread = static_cast<std::uint32_t>(out->threads.size());
+    // The main thread's own values are those of the process's stat line.
+    out->threads.push_back(threadEntry(cached->pid, fields));
+    if (fields.threadCount <= 1) {
+        closeThreads(cache, cached);
+    } else if (!rereadKnownThreads(cache, *cached, fields.threadCount, out)) {
+        out->threads.resize(process.firstThread + 1);
+        if (!relistThreads(cache, cached, scratch, out)) {
+            out->threads.resize(process.firstThread);
+            closeProcess(cache, cached);
+            return false;
+        }
+    }
+    process.threadCount = static_cast<std::uint32_t>(out->threads.size() - process.firstThread);
+    process.zombie = true;
+    for (std::uint32_t t = 0; t < process.threadCount; ++t)
+        if (out->threads[process.firstThread + t].state != THREAD_STATE_ZOMBIE)
+            process.zombie = false;
+    process.nameStart = static_cast<std::uint32_t>(out->names.size());
+    process.nameLength = static_cast<std::uint32_t>(fields.nameLength);
+    out->names.insert(out->names.end(), fields.name, fields.name + fields.nameLength);
+    out->processes.push_back(process);
+    return true;
+}
+
+// The newest pid of the system, from the last field of loadavg; -1 when the
+// tree has no such file (a test fixture).
+long newestPid(ProcCache* cache) {
+    if (cache->loadavgFd < 0)
+        return -1;
+    char text[256];
+    ssize_t got;
+    do
+        got = pread(cache->loadavgFd, text, sizeof text - 1, 0);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return -1;
+    std::size_t end = static_cast<std::size_t>(got);
+    while (end > 0 && (text[end - 1] < '0' || text[end - 1] > '9'))
+        --end;
+    std::size_t start = end;
+    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
+        --start;
+    if (start == end)
+        return -1;
+    long value = 0;
+    for (std::size_t i = start; i < end && value < 0x7FFFFFFF; ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// Opens `root` unless the cache already holds that very directory.
+bool openRoot(const char* root, ProcCache* cache) {
+    struct stat now;
+    if (stat(root, &now) != 0)
+        return false;
+    if (cache->rootFd >= 0 && cache->root == root) {
+        struct stat held;
+        if (fstat(cache->rootFd, &held) == 0 && held.st_dev == now.st_dev &&
+            held.st_ino == now.st_ino)
+            return true;
+    }
+    clearProcCache(cache);
+    cache->rootFd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (cache->rootFd < 0)
+        return false;
+    cache->root = root;
+    cache->loadavgFd = openat(cache->rootFd, "loadavg", O_RDONLY | O_CLOEXEC);
+    cache->newestPid = -1;
+    rlimit limit{};
+    cache->fdBudget = 0;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur > FD_RESERVE) {
+        const rlim_t room = std::min(limit.rlim_cur - FD_RESERVE, limit.rlim_cur / 4 * 3);
+        cache->fdBudget = static_cast<std::size_t>(std::min<rlim_t>(room, 1 << 20));
+    }
+    return true;
+}
+
+// Lists the root afresh and carries the cache over to the processes listed;
+// closes what is gone.
+bool listProcesses(ProcCache* cache) {
+    cache->listed.clear();
+    if (!listNumericEntries(cache->rootFd, [&](pid_t pid) { cache->listed.push_back(pid); }))
+        return false;
+    std::sort(cache->listed.begin(), cache->listed.end());
+    cache->spare.swap(cache->processes);
+    cache->processes.clear();
+    auto old = cache->spare.begin();
+    for (const pid_t pid : cache->listed) {
+        while (old != cache->spare.end() && old->pid < pid)
+            closeProcess(cache, &*old++);
+        if (old != cache->spare.end() && old->pid == pid)
+            cache->processes.push_back(std::move(*old++));
+        else
+            cache->processes.push_back(CachedProcess{pid, -1, {}});
+    }
+    for (; old != cache->spare.end(); ++old)
+        closeProcess(cache, &*old);
     return true;
 }
 
 } // namespace
 
-bool readLiveSnapshot(const char* root, LiveSnapshot* out) {
+ProcCache::~ProcCache() {
+    clearProcCache(this);
+}
+
+void clearProcCache(ProcCache* cache) {
+    for (CachedProcess& process : cache->processes)
+        closeProcess(cache, &process);
+    cache->processes.clear();
+    if (cache->rootFd >= 0)
+        close(cache->rootFd);
+    if (cache->loadavgFd >= 0)
+        close(cache->loadavgFd);
+    cache->rootFd = -1;
+    cache->loadavgFd = -1;
+    cache->newestPid = -1;
+    cache->root.clear();
+    cache->openFds = 0;
+}
+
+bool readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out) {
     out->processes.clear();
     out->threads.clear();
     out->names.clear();
-    Descriptor rootDir(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (rootDir.fd < 0)
+    if (!openRoot(root, cache))
         return false;
-    const bool listed = listNumericEntries(rootDir.fd, [&](pid_t pid, const char* pidName) {
-        const EntryPath path(pidName, "stat");
-        StatFields fields;
-        if (!readStat(rootDir.fd, path.text, &fields))
-            return;
-        ProcessEntry process{};
-        process.pid = pid;
-        process.parentPid = fields.parentPid;
-        process.sessionId = fields.sessionId;
-        process.startTime = fields.startTime;
-        process.zombie = threadStateCode(fields.state) == THREAD_STATE_ZOMBIE;
-        if (!readThreads(rootDir.fd, pidName, &process, out))
-            return;
-        process.nameStart = static_cast<std::uint32_t>(out->names.size());
-        process.nameLength = static_cast<std::uint32_t>(fields.nameLength);
-        out->names.insert(out->names.end(), fields.name, fields.name + fields.nameLength);
-        out->processes.push_back(process);
-    });
-    if (!listed)
-        return false;
-    std::sort(out->processes.begin(), out->processes.end(),
-              [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
+    // No pid has been handed out since the last listing: no process can have
+    // started, and those that ended show when their stat is read. Read before
+    // listing, so that a process starting meanwhile changes it next time.
+    const long newest = newestPid(cache);
+    if (newest < 0 || newest != cache->newestPid) {
+        if (!listProcesses(cache))
+            return false;
+        cache->newestPid = newest;
+    }
+    bool anyGone = false;
+    for (CachedProcess& process : cache->processes) {
+        if (!readProcess(cache, &process, &cache->threadScratch, out)) {
+            process.pid = -1;
+            anyGone = true;
+        }
+    }
+    if (anyGone)
+        std::erase_if(cache->processes, [](const CachedProcess& p) { return p.pid < 0; });
     return true;
 }

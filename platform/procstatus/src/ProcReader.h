@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -32,7 +33,42 @@ struct LiveSnapshot {
     std::vector<char> names; // the command names, one after the other, no terminators
 };
 
+// Open descriptors of the stat files met in earlier reads, reread with pread.
+// A descriptor stays bound to the process it was opened for: once that
+// process has gone it fails to read, so a reused pid is never mistaken for
+// the old process.
+struct CachedThread {
+    pid_t tid;
+    int statFd; // -1 when not kept open
+};
+
+struct CachedProcess {
+    pid_t pid;
+    int statFd;                       // -1 when not kept open
+    std::vector<CachedThread> others; // every thread but the main one, ascending tid
+};
+
+struct ProcCache {
+    std::string root;
+    int rootFd = -1;
+    int loadavgFd = -1;  // root/loadavg, whose last field is the newest pid
+    long newestPid = -1; // as it read when the root was last listed
+    std::size_t openFds = 0;
+    std::size_t fdBudget = 0;
+    std::vector<CachedProcess> processes; // ascending pid
+    std::vector<CachedProcess> spare;     // the previous list, kept for its storage
+    std::vector<pid_t> listed;            // scratch
+    std::vector<CachedThread> threadScratch;
+    ProcCache() = default;
+    ProcCache(const ProcCache&) = delete;
+    ProcCache& operator=(const ProcCache&) = delete;
+    ~ProcCache();
+};
+
 // Reads `root` (a /proc tree). A process or thread that vanishes while it is
 // read is left out whole. False, with errno set, when `root` itself cannot
 // be listed.
-bool readLiveSnapshot(const char* root, LiveSnapshot* out);
+bool readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out);
+
+// Closes every descriptor the cache holds.
+void clearProcCache(ProcCache* cache);

@@ -74,11 +74,11 @@ bool parseStatLine(const char* text, std::size_t length, StatFields* out) {
         case 6:
             out->sessionId = static_cast<pid_t>(value);
             break;
-        case 9:
-            out->flags = static_cast<unsigned long>(value);
-            break;
         case 19:
             out->nice = static_cast<int>(value);
+            break;
+        case 20:
+            out->threadCount = static_cast<int>(value);
             break;
         case 22:
             out->startTime = static_cast<unsigned long long>(value);

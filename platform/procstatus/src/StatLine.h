@@ -14,15 +14,12 @@ struct StatFields {
     char state;
     pid_t parentPid;
     pid_t sessionId;
-    unsigned long flags;
     int nice;
+    int threadCount;              // of the whole process, in /proc/PID/stat
     unsigned long long startTime; // clock ticks after boot
     int rtPriority;               // 0 when the kernel does not report it
     int policy;                   // SCHED_OTHER when the kernel does not report it
 };
-
-// The kernel's flag for its own threads (field 9).
-inline constexpr unsigned long PF_KTHREAD_FLAG = 0x00200000;
 
 // False when the line is not a stat line: no name in parentheses, or fewer
 // fields than the start time. The name lies between the first "(" and the
