@@ -51,6 +51,24 @@ struct ModuleRecord {
 // Semaphore and shared-memory records: only the header is read.
 inline constexpr std::size_t OTHER_RECORD_KEPT_BYTES = 12;
 
+// How many leading bytes of a record of this type the readers use; a record of
+// an unknown type is only its header.
+inline constexpr std::size_t recordKeptBytes(std::uint16_t type) {
+    switch (type) {
+    case RECORD_PROCESS:
+        return ProcessRecord::keptBytes;
+    case RECORD_THREAD:
+        return ThreadRecord::keptBytes;
+    case RECORD_MODULE:
+        return ModuleRecord::keptBytes;
+    case RECORD_SEMAPHORE:
+    case RECORD_SHAREDMEM:
+        return OTHER_RECORD_KEPT_BYTES;
+    default:
+        return StatusRecordHeader::size;
+    }
+}
+
 inline constexpr int THREAD_STATE_COUNT = 8;
 extern const char* const ThreadStateNames[THREAD_STATE_COUNT];
 

@@ -21,22 +21,6 @@ void printUsage(std::FILE* to) {
                to);
 }
 
-std::size_t recordExtent(const StatusRecord& record) {
-    switch (record.type) {
-    case RECORD_PROCESS:
-        return ProcessRecord::keptBytes;
-    case RECORD_THREAD:
-        return ThreadRecord::keptBytes;
-    case RECORD_MODULE:
-        return ModuleRecord::keptBytes;
-    case RECORD_SEMAPHORE:
-    case RECORD_SHAREDMEM:
-        return OTHER_RECORD_KEPT_BYTES;
-    default:
-        return StatusRecordHeader::size;
-    }
-}
-
 // The bytes of the buffer that the chain uses: everything after them is
 // left out of the capture. Zero when the chain does not end.
 std::size_t chainLength(const StatusBufferView& buffer) {
@@ -45,7 +29,7 @@ std::size_t chainLength(const StatusBufferView& buffer) {
     auto reach = [&](std::size_t end) { length = end > length ? end : length; };
     const ChainEnd end = walkStatusChain(buffer, [&](const StatusRecord& record) {
         const std::size_t at = static_cast<std::size_t>(record.bytes - buffer.data);
-        reach(at + recordExtent(record));
+        reach(at + recordKeptBytes(record.type));
         endRecord = static_cast<std::size_t>(recordWord(record, StatusRecordHeader::nextOffset) -
                                              buffer.segmentBase);
         if (record.type == RECORD_MODULE) {

@@ -17,22 +17,6 @@ std::uint32_t readLong(const std::uint8_t* at) {
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-std::size_t keptBytesOf(std::uint16_t type) {
-    switch (type) {
-    case RECORD_PROCESS:
-        return ProcessRecord::keptBytes;
-    case RECORD_THREAD:
-        return ThreadRecord::keptBytes;
-    case RECORD_MODULE:
-        return ModuleRecord::keptBytes;
-    case RECORD_SEMAPHORE:
-    case RECORD_SHAREDMEM:
-        return OTHER_RECORD_KEPT_BYTES;
-    default:
-        return StatusRecordHeader::size;
-    }
-}
-
 // Checks that the buffer holds a chain every reader can follow: it ends,
 // every record of a known type lies whole inside the buffer, and every module
 // name starts inside it and ends with a NUL inside it. Collects the record
@@ -44,7 +28,7 @@ bool checkChain(const StatusBufferView& view, std::vector<std::size_t>* position
         if (!fault.empty())
             return;
         const std::size_t at = static_cast<std::size_t>(record.bytes - view.data);
-        if (record.available < keptBytesOf(record.type)) {
+        if (record.available < recordKeptBytes(record.type)) {
             fault = "the record at " + std::to_string(at) + " runs past the buffer";
             return;
         }
