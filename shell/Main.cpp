@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
     while (WinGetMsg(AppState.anchorBlock, &message, NULLHANDLE, 0, 0))
         WinDispatchMsg(AppState.anchorBlock, &message);
 
+    // The refresh thread ends with the process. Holding the exclusion from
+    // here on keeps it from invalidating a window that is being torn down.
+    DosEnterCritSec();
     WinDestroyWindow(AppState.frameWindow);
     WinDestroyMsgQueue(AppState.messageQueue);
     WinTerminate(AppState.anchorBlock);

@@ -12,6 +12,13 @@ struct OptionCase {
     BYTE flags;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << "{";
+    for (const std::string& argument : c.arguments)
+        *os << " \"" << argument << "\"";
+    *os << " }";
+}
+
 class OptionsTest : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(OptionsTest, SetsTheBitsOfTheOptionsBeforeTheFirstUnknownArgument) {

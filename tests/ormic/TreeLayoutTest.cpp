@@ -1,5 +1,5 @@
-#include "TreeFixture.h"
 #include "TreeLayout.h"
+#include "TreeFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,162 @@
+// The real ormic on the live system, compared with what qv lists and with
+// processes this test starts and ends.
+#include "OrmicSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <map>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct ListedProcess {
+    unsigned pid, parentPid;
+    std::string name;
+    bool operator<(const ListedProcess& other) const {
+        return std::tie(pid, parentPid, name) < std::tie(other.pid, other.parentPid, other.name);
+    }
+};
+
+// Names lower-cased, as ormic shows them. A process without a program is
+// "(kernal)" to qv and "(kernel)" or "-zombie-" to ormic. Kernel workers
+// rename themselves after the work they do ("kworker/0:1-events"), so only
+// their first part counts.
+std::string comparable(std::string text) {
+    if (text == "(kernal)" || text == "(kernel)" || text == "-zombie-")
+        return "(no program)";
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    }
+    if (text.rfind("kworker/", 0) == 0)
+        text = text.substr(0, text.find('-'));
+    return text;
+}
+
+// The process table of `qv -n`: SID, PID, PPID (hexadecimal), THR, CMD.
+std::set<ListedProcess> qvProcesses(const TempFolder& folder) {
+    const std::filesystem::path output = folder / "qv.txt";
+    const pid_t pid = startProgram(QV_PATH, {"-n"}, {}, output.string());
+    EXPECT_EQ(waitForProgram(pid), 0);
+    std::set<ListedProcess> processes;
+    std::istringstream lines(readFile(output));
+    std::string line;
+    bool inTable = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("SID", 0) == 0) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable)
+            continue;
+        if (line.empty())
+            break;
+        std::istringstream words(line);
+        std::string sid, pidText, parentText, threads;
+        words >> sid >> pidText >> parentText >> threads;
+        std::string name;
+        std::getline(words, name);
+        name.erase(0, name.find_first_not_of(' '));
+        processes.insert({static_cast<unsigned>(std::stoul(pidText, nullptr, 16)),
+                          static_cast<unsigned>(std::stoul(parentText, nullptr, 16)),
+                          comparable(name)});
+    }
+    return processes;
+}
+
+TEST(OrmicLive, ShowsALabelForEveryProcessThatQvLists) {
+    OrmicSession session;
+    session.setProfile("INTERVAL", shortBytes(3600));
+    const std::set<ListedProcess> before = qvProcesses(session.folder);
+    session.start({"wait-paint", "key F3"});
+    ASSERT_EQ(session.finish(), 0) << readFile(session.output());
+    const std::set<ListedProcess> after = qvProcesses(session.folder);
+    ASSERT_FALSE(before.empty());
+
+    // Processes alive before and after ormic's snapshot were in it; of those,
+    // the ones whose parents all were too stand in the tree.
+    std::set<ListedProcess> stable;
+    std::set_intersection(before.begin(), before.end(), after.begin(), after.end(),
+                          std::inserter(stable, stable.begin()));
+    std::map<unsigned, const ListedProcess*> byPid;
+    for (const ListedProcess& process : stable)
+        byPid[process.pid] = &process;
+    std::map<std::string, int> required;
+    for (const ListedProcess& process : stable) {
+        const ListedProcess* step = &process;
+        for (int guard = 0; step != nullptr && step->parentPid != 0 && guard < 10000; ++guard) {
+            const auto parent = byPid.find(step->parentPid);
+            step = parent == byPid.end() ? nullptr : parent->second;
+        }
+        if (step != nullptr)
+            ++required[process.name];
+    }
+    ASSERT_FALSE(required.empty());
+
+    const PaintPass pass = session.passes().at(0);
+    std::map<std::string, int> drawn;
+    for (const TracedText& text : pass.texts)
+        ++drawn[comparable(text.text)];
+    for (const auto& [name, count] : required)
+        EXPECT_GE(drawn[name], count) << name;
+
+    std::set<std::string> listed{"ormic"};
+    for (const ListedProcess& process : before)
+        listed.insert(process.name);
+    for (const ListedProcess& process : after)
+        listed.insert(process.name);
+    // A process that started and ended between the two listings (other tests
+    // run beside this one) may be drawn without qv seeing it; a few such names
+    // are churn, many would mean invented labels.
+    std::string unknown;
+    int unknownCount = 0, drawnCount = 0;
+    for (const auto& [name, count] : drawn) {
+        drawnCount += count;
+        if (listed.count(name) == 0) {
+            unknownCount += count;
+            unknown += " " + name;
+        }
+    }
+    EXPECT_LE(unknownCount, std::max(3, drawnCount / 10)) << "drawn but never listed:" << unknown;
+}
+
+TEST(OrmicLive, StartedProcessAppearsAndEndedOneDisappears) {
+    OrmicSession session;
+    // A copy of sleep under a name of its own, short enough for the system
+    // to keep whole.
+    const std::string name = "ormzz" + std::to_string(getpid() % 100000);
+    const std::filesystem::path program = session.folder / name;
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+    session.setProfile("INTERVAL", shortBytes(1));
+    session.start({});
+    ASSERT_TRUE(session.waitForPasses(1)) << readFile(session.output());
+    ASSERT_EQ(session.passes().at(0).text(name), nullptr);
+
+    std::size_t before = session.passes().size();
+    const pid_t sleeper = startProgram(program.string(), {"60"}, {});
+    const long shown = session.waitForPass(
+        before, [&](const PaintPass& pass) { return pass.text(name) != nullptr; }, 15);
+    ASSERT_GE(shown, 0) << "the new process was never drawn";
+    // The first timed pass after the start shows it; one more may have been
+    // under way when the process started.
+    EXPECT_LE(static_cast<std::size_t>(shown), before + 2);
+
+    before = session.passes().size();
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+    const long gone = session.waitForPass(
+        before, [&](const PaintPass& pass) { return pass.drew() && pass.text(name) == nullptr; },
+        15);
+    ASSERT_GE(gone, 0) << "the ended process stayed in the picture";
+    EXPECT_LE(static_cast<std::size_t>(gone), before + 2);
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+// The real window under a private X server shows the tree that the headless
+// run draws.
+#include "OrmicSession.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+const std::vector<CapturedProcess> tree = {
+    {1, 0, "init"}, {2, 1, "login"}, {3, 2, "shell"}, {4, 3, "editor"}, {5, 1, "daemon"},
+};
+
+std::set<std::string> names(const PaintPass& pass) {
+    std::set<std::string> result;
+    for (const TracedText& text : pass.texts)
+        result.insert(text.text);
+    return result;
+}
+
+// Pels of each colour in a PNG picture.
+std::map<std::uint32_t, long> colourCounts(const std::filesystem::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::map<std::uint32_t, long> counts;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return counts;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return counts;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)
+        ++counts[static_cast<std::uint32_t>(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2])];
+    return counts;
+}
+
+TEST(OrmicXvfb, RealWindowShowsTheSameTree) {
+    OrmicSession headless;
+    headless.useCapture(tree);
+    headless.start({"wait-paint", "key F3"});
+    ASSERT_EQ(headless.finish(), 0) << readFile(headless.output());
+    const std::set<std::string> expected = names(headless.passes().at(0));
+    ASSERT_EQ(expected.size(), tree.size());
+
+    OrmicSession real;
+    real.useCapture(tree);
+    real.setProfile("INTERVAL", shortBytes(3600));
+    const pid_t run =
+        startProgram(XVFB_RUN_TEST, {XVFB_WINDOW_PICTURE, ormicPath(), real.folder.path.string()},
+                     {}, (real.folder / "xvfb.txt").string());
+    ASSERT_EQ(waitForProgram(run, 90), 0)
+        << readFile(real.folder / "xvfb.txt") << readFile(real.output());
+
+    const std::vector<PaintPass> passes = real.passes();
+    ASSERT_FALSE(passes.empty()) << readFile(real.output());
+    EXPECT_EQ(names(passes[0]), expected);
+
+    // The picture of the X screen holds the window's background and labels.
+    const std::map<std::uint32_t, long> counts = colourCounts(real.folder / "screen.png");
+    const long area = static_cast<long>(passes[0].width) * passes[0].height;
+    EXPECT_GT(counts.count(0x492400) ? counts.at(0x492400) : 0, area / 2);
+    EXPECT_GT(counts.count(0x49FF00) ? counts.at(0x49FF00) : 0, 50);
+}
+
+} // namespace
