@@ -46,7 +46,9 @@ std::size_t BufferBuilder::record(std::uint16_t type, std::size_t size) {
     return append(type, size < StatusRecordHeader::size ? StatusRecordHeader::size : size);
 }
 
-std::size_t BufferBuilder::end() { return append(RECORD_END, StatusRecordHeader::size); }
+std::size_t BufferBuilder::end() {
+    return append(RECORD_END, StatusRecordHeader::size);
+}
 
 std::uint16_t BufferBuilder::offsetOf(std::size_t position) const {
     return static_cast<std::uint16_t>(segmentBase + position);
@@ -70,7 +72,8 @@ std::vector<std::uint8_t> BufferBuilder::capture() const {
 void BufferBuilder::writeCapture(const std::string& path) const {
     const std::vector<std::uint8_t> file = capture();
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     if (!out)
         throw std::runtime_error("cannot write capture " + path);
 }

@@ -10,8 +10,8 @@
 struct Font; // one font file at one size, loaded on first use
 
 // The display as fonts and colours see it.
-LONG displayFontResolution();  // 100, or 75 with PM_FONT_RES=75
-LONG displayColourCount();     // 1 << 24, or 16 with PM_COLORS=16
+LONG displayFontResolution(); // 100, or 75 with PM_FONT_RES=75
+LONG displayColourCount();    // 1 << 24, or 16 with PM_COLORS=16
 // The colour shown for an RGB value: itself, or the nearest of the 16.
 std::uint32_t displayColour(std::uint32_t rgb);
 

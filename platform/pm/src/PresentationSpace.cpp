@@ -26,7 +26,9 @@ PresentationSpace* createPresentationSpace(HWND window, Surface* surface, const 
     return raw;
 }
 
-void destroyPresentationSpace(HPS ps) { spaces().erase(ps); }
+void destroyPresentationSpace(HPS ps) {
+    spaces().erase(ps);
+}
 
 PresentationSpace* presentationSpace(HPS ps) {
     auto found = spaces().find(ps);

@@ -22,11 +22,11 @@ struct PresentationSpace {
     RECTL clip{};               // in window coordinates
     POINTL position{};
     LONG colour = CLR_NEUTRAL;
-    bool rgbMode = false; // after GpiCreateLogColorTable with LCOLF_RGB
+    bool rgbMode = false;          // after GpiCreateLogColorTable with LCOLF_RGB
     std::vector<LONG> colourTable; // a plain table of ours, when one was made
     std::map<LONG, const Font*> logicalFonts;
     const Font* font = nullptr; // nullptr: the system font
-    bool traced = false; // a paint pass of a window of the program's own class
+    bool traced = false;        // a paint pass of a window of the program's own class
     std::vector<DrawnText>* drawnTexts = nullptr; // where a paint pass keeps its texts
 };
 

@@ -21,7 +21,9 @@ std::FILE* traceFile() {
 
 } // namespace
 
-bool traceEnabled() { return traceFile() != nullptr; }
+bool traceEnabled() {
+    return traceFile() != nullptr;
+}
 
 void traceLine(const std::string& line) {
     static std::mutex lock;

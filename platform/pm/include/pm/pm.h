@@ -43,24 +43,54 @@ using MRESULT = void*;
 using PFNWP = MRESULT (*)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 inline constexpr MPARAM MPVOID = nullptr;
-inline MPARAM MPFROMP(const void* p) { return const_cast<void*>(p); }
-inline MPARAM MPFROMHWND(HWND h) { return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(h)); }
-inline MPARAM MPFROMLONG(ULONG l) { return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(l)); }
-inline MPARAM MPFROMSHORT(USHORT s) { return MPFROMLONG(s); }
+inline MPARAM MPFROMP(const void* p) {
+    return const_cast<void*>(p);
+}
+inline MPARAM MPFROMHWND(HWND h) {
+    return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(h));
+}
+inline MPARAM MPFROMLONG(ULONG l) {
+    return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(l));
+}
+inline MPARAM MPFROMSHORT(USHORT s) {
+    return MPFROMLONG(s);
+}
 inline MPARAM MPFROM2SHORT(USHORT s1, USHORT s2) {
     return MPFROMLONG(static_cast<ULONG>(s1) | (static_cast<ULONG>(s2) << 16));
 }
-inline void* PVOIDFROMMP(MPARAM mp) { return mp; }
-inline HWND HWNDFROMMP(MPARAM mp) { return static_cast<HWND>(reinterpret_cast<std::uintptr_t>(mp)); }
-inline ULONG LONGFROMMP(MPARAM mp) { return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mp)); }
-inline USHORT SHORT1FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) & 0xFFFF); }
-inline USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) >> 16); }
-inline MRESULT MRFROMLONG(ULONG l) { return MPFROMLONG(l); }
-inline MRESULT MRFROMSHORT(USHORT s) { return MPFROMLONG(s); }
-inline MRESULT MRFROMP(const void* p) { return MPFROMP(p); }
-inline ULONG LONGFROMMR(MRESULT mr) { return LONGFROMMP(mr); }
-inline USHORT SHORT1FROMMR(MRESULT mr) { return SHORT1FROMMP(mr); }
-inline void* PVOIDFROMMR(MRESULT mr) { return mr; }
+inline void* PVOIDFROMMP(MPARAM mp) {
+    return mp;
+}
+inline HWND HWNDFROMMP(MPARAM mp) {
+    return static_cast<HWND>(reinterpret_cast<std::uintptr_t>(mp));
+}
+inline ULONG LONGFROMMP(MPARAM mp) {
+    return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mp));
+}
+inline USHORT SHORT1FROMMP(MPARAM mp) {
+    return static_cast<USHORT>(LONGFROMMP(mp) & 0xFFFF);
+}
+inline USHORT SHORT2FROMMP(MPARAM mp) {
+    return static_cast<USHORT>(LONGFROMMP(mp) >> 16);
+}
+inline MRESULT MRFROMLONG(ULONG l) {
+    return MPFROMLONG(l);
+}
+inline MRESULT MRFROMSHORT(USHORT s) {
+    return MPFROMLONG(s);
+}
+inline MRESULT MRFROMP(const void* p) {
+    return MPFROMP(p);
+}
+inline ULONG LONGFROMMR(MRESULT mr) {
+    return LONGFROMMP(mr);
+}
+inline USHORT SHORT1FROMMR(MRESULT mr) {
+    return SHORT1FROMMP(mr);
+}
+inline void* PVOIDFROMMR(MRESULT mr) {
+    return mr;
+}
 
 struct POINTL {
     LONG x;
@@ -114,11 +144,11 @@ inline constexpr ULONG WM_DESTROY = 0x0002;
 inline constexpr ULONG WM_ENABLE = 0x0004;
 inline constexpr ULONG WM_SHOW = 0x0005;
 inline constexpr ULONG WM_MOVE = 0x0006;
-inline constexpr ULONG WM_SIZE = 0x0007;        // mp1 old (cx, cy), mp2 new (cx, cy)
+inline constexpr ULONG WM_SIZE = 0x0007; // mp1 old (cx, cy), mp2 new (cx, cy)
 inline constexpr ULONG WM_ACTIVATE = 0x000D;
-inline constexpr ULONG WM_SETFOCUS = 0x000F;    // mp1 other window, mp2 TRUE when gaining
-inline constexpr ULONG WM_COMMAND = 0x0020;     // mp1 (id), mp2 (source, pointer flag)
-inline constexpr ULONG WM_SYSCOMMAND = 0x0021;  // mp1 (SC_*), mp2 (source)
+inline constexpr ULONG WM_SETFOCUS = 0x000F;   // mp1 other window, mp2 TRUE when gaining
+inline constexpr ULONG WM_COMMAND = 0x0020;    // mp1 (id), mp2 (source, pointer flag)
+inline constexpr ULONG WM_SYSCOMMAND = 0x0021; // mp1 (SC_*), mp2 (source)
 inline constexpr ULONG WM_PAINT = 0x0023;
 inline constexpr ULONG WM_TIMER = 0x0024;
 inline constexpr ULONG WM_CLOSE = 0x0029;
@@ -131,7 +161,7 @@ inline constexpr ULONG WM_MOUSEMOVE = 0x0070;   // mp1 (x, y) in window coordina
 inline constexpr ULONG WM_BUTTON1DOWN = 0x0071;
 inline constexpr ULONG WM_BUTTON1UP = 0x0072;
 inline constexpr ULONG WM_BUTTON1DBLCLK = 0x0073;
-inline constexpr ULONG WM_CHAR = 0x007A;        // mp1 (KC_* flags, repeat|scan<<8), mp2 (char, VK_*)
+inline constexpr ULONG WM_CHAR = 0x007A; // mp1 (KC_* flags, repeat|scan<<8), mp2 (char, VK_*)
 inline constexpr ULONG WM_USER = 0x1000;
 
 // WM_SYSCOMMAND codes
@@ -257,9 +287,9 @@ inline constexpr LONG QW_OWNER = 4;
 inline constexpr LONG QW_PARENT = 5;
 
 // Window words
-inline constexpr LONG QWS_ID = -1;   // WinQueryWindowUShort
+inline constexpr LONG QWS_ID = -1;    // WinQueryWindowUShort
 inline constexpr LONG QWL_STYLE = -2; // WinQueryWindowULong, WinSetWindowULong
-inline constexpr LONG QWP_USER = 0;  // WinQueryWindowPtr, WinSetWindowPtr: one pointer
+inline constexpr LONG QWP_USER = 0;   // WinQueryWindowPtr, WinSetWindowPtr: one pointer
 // A frame's normal place and size, also while it is minimised or maximised
 // (WinQueryWindowUShort; signed values in the 16 bits).
 inline constexpr LONG QWS_XRESTORE = -3;
@@ -310,23 +340,23 @@ inline constexpr ULONG BS_DEFAULT = 0x0400;
 inline constexpr ULONG LS_MULTIPLESEL = 0x0001;
 
 // Button messages and notifications
-inline constexpr ULONG BM_CLICK = 0x0120;       // mp1 TRUE: the button goes up again at once
-inline constexpr ULONG BM_QUERYCHECK = 0x0124;  // result: 0 or 1
-inline constexpr ULONG BM_SETCHECK = 0x0125;    // mp1: 0 or 1
-inline constexpr ULONG BM_SETDEFAULT = 0x0126;  // mp1: TRUE or FALSE
+inline constexpr ULONG BM_CLICK = 0x0120;      // mp1 TRUE: the button goes up again at once
+inline constexpr ULONG BM_QUERYCHECK = 0x0124; // result: 0 or 1
+inline constexpr ULONG BM_SETCHECK = 0x0125;   // mp1: 0 or 1
+inline constexpr ULONG BM_SETDEFAULT = 0x0126; // mp1: TRUE or FALSE
 inline constexpr USHORT BN_CLICKED = 1;
 inline constexpr USHORT BN_DBLCLICKED = 2;
 
 // List box messages and notifications
 inline constexpr ULONG LM_QUERYITEMCOUNT = 0x0160;
-inline constexpr ULONG LM_INSERTITEM = 0x0161;      // mp1 index or LIT_END, mp2 text; result index
+inline constexpr ULONG LM_INSERTITEM = 0x0161; // mp1 index or LIT_END, mp2 text; result index
 inline constexpr ULONG LM_SETTOPINDEX = 0x0162;
 inline constexpr ULONG LM_DELETEITEM = 0x0163;
-inline constexpr ULONG LM_SELECTITEM = 0x0164;      // mp1 index, mp2 TRUE to select
-inline constexpr ULONG LM_QUERYSELECTION = 0x0165;  // result index or LIT_NONE
+inline constexpr ULONG LM_SELECTITEM = 0x0164;     // mp1 index, mp2 TRUE to select
+inline constexpr ULONG LM_QUERYSELECTION = 0x0165; // result index or LIT_NONE
 inline constexpr ULONG LM_SETITEMTEXT = 0x0166;
 inline constexpr ULONG LM_QUERYITEMTEXTLENGTH = 0x0167;
-inline constexpr ULONG LM_QUERYITEMTEXT = 0x0168;   // mp1 (index, max length), mp2 buffer
+inline constexpr ULONG LM_QUERYITEMTEXT = 0x0168; // mp1 (index, max length), mp2 buffer
 inline constexpr ULONG LM_QUERYTOPINDEX = 0x016B;
 inline constexpr ULONG LM_DELETEALL = 0x016E;
 inline constexpr USHORT LN_SELECT = 1;
@@ -532,8 +562,8 @@ struct DialogItemTemplate {
 
 struct DialogTemplate {
     USHORT id;
-    ULONG style;       // frame styles: WS_*, FS_*
-    ULONG frameFlags;  // FCF_*
+    ULONG style;      // frame styles: WS_*, FS_*
+    ULONG frameFlags; // FCF_*
     PCSZ title;
     SHORT x, y, cx, cy; // dialog units, relative to the parent's lower-left corner
     const DialogItemTemplate* items;
