@@ -25,8 +25,8 @@ struct ListedProcess {
 
 // Names lower-cased, as ormic shows them. A process without a program is
 // "(kernal)" to qv and "(kernel)" or "-zombie-" to ormic. Kernel workers
-// rename themselves after the work they do ("kworker/0:1-events"), so only
-// their first part counts.
+// rename themselves after the work they do ("kworker/0:1-events", or with a
+// "+" while they rescue a queue), so only their first part counts.
 std::string comparable(std::string text) {
     if (text == "(kernal)" || text == "(kernel)" || text == "-zombie-")
         return "(no program)";
@@ -35,7 +35,7 @@ std::string comparable(std::string text) {
             c = static_cast<char>(c + 32);
     }
     if (text.rfind("kworker/", 0) == 0)
-        text = text.substr(0, text.find('-'));
+        text = text.substr(0, text.find_first_of("-+"));
     return text;
 }
 

@@ -166,23 +166,37 @@ void pmInputMouseMove(HWND topLevel, LONG x, LONG y) {
     postMouseMove(target, pointParam(local), MPFROM2SHORT(0, 0));
 }
 
-void pmInputKey(USHORT flags, USHORT character, USHORT virtualKey) {
-    MPARAM mp1 = MPFROM2SHORT(flags, 1);
-    MPARAM mp2 = MPFROM2SHORT(character, virtualKey);
-    if (HWND pulldown = openPulldown()) {
-        postToQueue(pulldown, WM_CHAR, mp1, mp2);
-        return;
-    }
+// The window keys go to now: an open pulldown, else the focus, else the
+// active window; nullptr when that one takes no input.
+static Window* keyTarget() {
+    if (Window* pulldown = windowOf(openPulldown()))
+        return pulldown;
     Window* target = windowOf(windowSystem.focus);
     if (target == nullptr)
         target = windowOf(windowSystem.active);
     if (target == nullptr || !isEnabledChain(*target))
+        return nullptr;
+    return target;
+}
+
+void pmInputKey(USHORT flags, USHORT character, USHORT virtualKey) {
+    if (keyTarget() == nullptr)
         return;
+    // Routed when the program reads it, to the focus of that moment.
+    postToQueue(NULLHANDLE, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(character, virtualKey));
+}
+
+HWND routeKey(MPARAM mp1, MPARAM mp2) {
+    Window* target = keyTarget();
+    if (target == nullptr)
+        return NULLHANDLE;
+    if (target->handle == openPulldown())
+        return target->handle;
     if (Window* top = topLevelOf(*target)) {
-        if (translateKey(*top, flags, character, virtualKey))
-            return;
+        if (translateKey(*top, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)))
+            return NULLHANDLE;
     }
-    postToQueue(target->handle, WM_CHAR, mp1, mp2);
+    return target->handle;
 }
 
 void pmInputClose(HWND topLevel) {

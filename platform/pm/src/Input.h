@@ -11,3 +11,5 @@ void inputButton(HWND topLevel, LONG x, LONG y, bool down, bool doubleClick,
 // capture window, else the deepest showing window there. Sets `local` to the
 // point in that window's coordinates.
 HWND mouseTarget(HWND topLevel, LONG x, LONG y, POINTL* local);
+// The window a key taken from the queue goes to, or NULLHANDLE when no window takes it.
+HWND routeKey(MPARAM mp1, MPARAM mp2);

@@ -1,5 +1,7 @@
 #include "MessageQueue.h"
 
+#include "Input.h"
+
 #include "Backend.h"
 #include "Compositor.h"
 #include "Painting.h"
@@ -180,8 +182,14 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 BOOL WinGetMsg(HAB, QMSG* msg, HWND filter, ULONG first, ULONG last) {
     for (;;) {
         applyInvalidations();
-        if (takeMessage(msg, filter, first, last))
+        if (takeMessage(msg, filter, first, last)) {
+            if (msg->msg == WM_CHAR && msg->hwnd == NULLHANDLE) {
+                msg->hwnd = routeKey(msg->mp1, msg->mp2);
+                if (msg->hwnd == NULLHANDLE)
+                    continue;
+            }
             return msg->msg == WM_QUIT ? FALSE : TRUE;
+        }
         bool paintWanted = (first == 0 && last == 0) || (first <= WM_PAINT && WM_PAINT <= last);
         if (paintWanted) {
             HWND paint = nextWindowToPaint(filter);

@@ -2,6 +2,7 @@
 // drawn in software through its window surface.
 #include "Backend.h"
 #include "sdl/SdlTranslate.h"
+#include "sdl/SdlX11Errors.h"
 
 #include <SDL.h>
 
@@ -374,6 +375,8 @@ bool sdlBackendOpen(std::string* error) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "x11,wayland" : "x11");
     }
+    // Before SDL_Init: SDL chains its own handler to it and puts it back at SDL_Quit.
+    ignoreStaleX11WakeUps();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (error)
             *error = oneLine(std::string("SDL: ") + SDL_GetError() + displayNamed());
