@@ -1,7 +1,7 @@
 // qv run as a user runs it, on captures made by hand and on the live system.
 #include "BufferBuilder.h"
 #include "FakeProc.h"
-#include "RunProgram.h"
+#include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 

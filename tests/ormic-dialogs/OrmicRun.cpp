@@ -3,33 +3,13 @@
 #include "pm/pm.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <memory>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
-
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Reads a quoted string as the platform writes it; `at` moves past it.
 std::string unquote(const std::string& line, std::size_t& at) {
@@ -44,17 +24,6 @@ std::string unquote(const std::string& line, std::size_t& at) {
     }
     ++at;
     return text;
-}
-
-void stopProgram(pid_t pid) {
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 250; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
 }
 
 } // namespace
@@ -83,20 +52,10 @@ bool TracePass::hasText(const std::string& text) const {
 }
 
 OrmicRun::OrmicRun() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ormic-dialogs-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder");
-    folder = pattern;
     environment = {{"PM_BACKEND", "headless"},
                    {"PM_PROFILE", path("profile.ini")},
                    {"PM_TRACE", path("trace.txt")},
                    {"PM_SCRIPT", path("script.txt")}};
-}
-
-OrmicRun::~OrmicRun() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 void OrmicRun::useSnapshot(const BufferBuilder& buffer) {
@@ -129,63 +88,36 @@ int OrmicRun::run(const std::vector<std::string>& script, int limitSeconds) {
         for (const std::string& line : script)
             file << line << '\n';
     }
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string variable = *entry;
-        if (variable.rfind("PM_", 0) != 0 && variable.rfind("PROCSTATUS_", 0) != 0)
-            variables.push_back(variable);
-    }
-    for (const auto& [name, value] : environment)
-        variables.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& v : variables)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
     std::vector<std::string> arguments = launcher;
     arguments.push_back(ORMIC_PATH);
     const std::string program = arguments.front();
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
+    arguments.erase(arguments.begin());
     const std::string outputPath = path("output.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int failed =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        throw std::runtime_error("cannot start " + program + ": " + std::strerror(failed));
-
-    // A guard against a script that leaves the program running, not a measurement.
+    const pid_t pid = startProgram(program, {.arguments = arguments,
+                                             .set = environment,
+                                             .withoutPlatformSettings = true,
+                                             .outputFile = outputPath,
+                                             .errorFile = outputPath});
+    // A guard against a script that leaves the program running, not a
+    // measurement; a failed script command leaves it waiting for nothing.
+    waitUntil(
+        [&] {
+            return !programRunning(pid) ||
+                   readFile(outputPath).find("pm: script") != std::string::npos;
+        },
+        limitSeconds);
     int result = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-        // A failed script command leaves the program waiting for nothing.
-        if (std::chrono::steady_clock::now() > deadline ||
-            readText(outputPath).find("pm: script") != std::string::npos) {
-            stopProgram(pid);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    output = readText(outputPath);
+    if (programRunning(pid))
+        stopProgram(pid);
+    else
+        result = waitForProgram(pid);
+    output = readFile(outputPath);
     return result;
 }
 
 Dump OrmicRun::dump(const std::string& name) const {
     Dump dump;
-    std::istringstream lines(readText(folder / name));
+    std::istringstream lines(readFile(folder / name));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string kind;
@@ -214,7 +146,7 @@ Dump OrmicRun::dump(const std::string& name) const {
 
 std::vector<TracePass> OrmicRun::passes() const {
     std::vector<TracePass> passes;
-    std::istringstream lines(readText(folder / "trace.txt"));
+    std::istringstream lines(readFile(folder / "trace.txt"));
     bool open = false;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
@@ -250,25 +182,6 @@ std::vector<TracePass> OrmicRun::passes() const {
 
 std::vector<std::string> openMenuItem(char letter) {
     return {"key Alt+O", std::string("key ") + letter};
-}
-
-Picture readPng(const std::string& path) {
-    Picture picture;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return picture;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr))
-        return picture;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.pixels.resize(std::size_t(picture.width) * picture.height);
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i)
-        picture.pixels[i] = (std::uint32_t{bytes[3 * i]} << 16) |
-                            (std::uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
-    return picture;
 }
 
 std::string screenshotPath(const std::string& name) {

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "BufferBuilder.h"
+#include "Files.h"
+#include "Picture.h"
+#include "ProgramRun.h"
+#include "TempFolder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -50,23 +54,15 @@ struct TracePass {
     bool hasText(const std::string& text) const;
 };
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels; // 0xRRGGBB, rows from the top
-    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
-};
-
 struct OrmicRun {
-    std::filesystem::path folder;
+    TempFolder temporary{"ormic-dialogs"};
+    std::filesystem::path folder = temporary.path;
     std::map<std::string, std::string> environment;
     std::string output; // standard output and error of the last run
     // A command that runs ormic for us (its path is appended), or nothing.
     std::vector<std::string> launcher;
 
     OrmicRun();
-    ~OrmicRun();
-    OrmicRun(const OrmicRun&) = delete;
-    OrmicRun& operator=(const OrmicRun&) = delete;
 
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
@@ -90,7 +86,6 @@ struct OrmicRun {
 // item's mnemonic letter.
 std::vector<std::string> openMenuItem(char letter);
 
-Picture readPng(const std::string& path);
 // Where the tests keep their screenshots for people to look at.
 std::string screenshotPath(const std::string& name);
 

@@ -17,15 +17,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -48,16 +45,7 @@ pid_t parentOf(pid_t pid) {
 // A copy of sleep under its own name, which becomes its command name.
 pid_t startSleeper(const fs::path& program) {
     fs::copy_file(fs::exists("/bin/sleep") ? "/bin/sleep" : "/usr/bin/sleep", program);
-    std::string path = program.string(), seconds = "120";
-    char* argv[] = {path.data(), seconds.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
-        return -1;
-    return pid;
-}
-
-bool alive(pid_t pid) {
-    return waitpid(pid, nullptr, WNOHANG) == 0;
+    return startProgram(program.string(), {.arguments = {"120"}});
 }
 
 class TerminateLive : public testing::Test {
@@ -100,7 +88,7 @@ class TerminateLive : public testing::Test {
         // Until it is reaped, a pid cannot name another process.
         if (victim > 0 && !victimReaped)
             kill(victim, SIGKILL);
-        if (bystander > 0 && alive(bystander))
+        if (bystander > 0 && programRunning(bystander))
             kill(bystander, SIGKILL);
         if (reaper.joinable())
             reaper.join();
@@ -150,7 +138,7 @@ TEST_F(TerminateLive, YesEndsTheClickedProcessAndNoOther) {
     ASSERT_TRUE(victimReaped) << victimName << " is still running";
     EXPECT_TRUE(WIFSIGNALED(victimStatus) && WTERMSIG(victimStatus) == SIGTERM)
         << "status " << victimStatus;
-    EXPECT_TRUE(alive(bystander));
+    EXPECT_TRUE(programRunning(bystander));
 
     const std::vector<TracePass> passes = ormic.passes();
     ASSERT_FALSE(passes.empty());

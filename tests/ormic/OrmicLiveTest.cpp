@@ -42,7 +42,10 @@ std::string comparable(std::string text) {
 // The process table of `qv -n`: SID, PID, PPID (hexadecimal), THR, CMD.
 std::set<ListedProcess> qvProcesses(const TempFolder& folder) {
     const std::filesystem::path output = folder / "qv.txt";
-    const pid_t pid = startProgram(QV_PATH, {"-n"}, {}, output.string());
+    const pid_t pid = startProgram(QV_PATH, {.arguments = {"-n"},
+                                             .withoutPlatformSettings = true,
+                                             .outputFile = output.string(),
+                                             .errorFile = output.string()});
     EXPECT_EQ(waitForProgram(pid), 0);
     std::set<ListedProcess> processes;
     std::istringstream lines(readFile(output));
@@ -141,7 +144,8 @@ TEST(OrmicLive, StartedProcessAppearsAndEndedOneDisappears) {
     ASSERT_EQ(session.passes().at(0).text(name), nullptr);
 
     std::size_t before = session.passes().size();
-    const pid_t sleeper = startProgram(program.string(), {"60"}, {});
+    const pid_t sleeper =
+        startProgram(program.string(), {.arguments = {"60"}, .withoutPlatformSettings = true});
     const long shown = session.waitForPass(
         before, [&](const PaintPass& pass) { return pass.text(name) != nullptr; }, 15);
     ASSERT_GE(shown, 0) << "the new process was never drawn";

@@ -2,11 +2,14 @@
 // (when given) a capture of its own, all in a temporary folder.
 #pragma once
 
+#include "Files.h"
 #include "ProgramRun.h"
+#include "TempFolder.h"
 #include "TraceFile.h"
 #include "pm/pm.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,7 +32,7 @@ ProfileBytes shortBytes(std::uint16_t value);
 ProfileBytes faceBytes(const std::string& face);
 
 struct OrmicSession {
-    TempFolder folder;
+    TempFolder folder{"ormic-test"};
     std::map<std::string, std::string> environment;
     pid_t pid = -1;
 

@@ -1,9 +1,9 @@
 // The real window under a private X server shows the tree that the headless
 // run draws.
 #include "OrmicSession.h"
+#include "Picture.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <map>
 #include <set>
@@ -23,17 +23,9 @@ std::set<std::string> names(const PaintPass& pass) {
 
 // Pels of each colour in a PNG picture.
 std::map<std::uint32_t, long> colourCounts(const std::filesystem::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
     std::map<std::uint32_t, long> counts;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return counts;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return counts;
-    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)
-        ++counts[static_cast<std::uint32_t>(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2])];
+    for (const std::uint32_t pel : readPng(path.string()).pixels)
+        ++counts[pel];
     return counts;
 }
 
@@ -48,9 +40,11 @@ TEST(OrmicXvfb, RealWindowShowsTheSameTree) {
     OrmicSession real;
     real.useCapture(tree);
     real.setProfile("INTERVAL", shortBytes(3600));
-    const pid_t run =
-        startProgram(XVFB_RUN_TEST, {XVFB_WINDOW_PICTURE, ormicPath(), real.folder.path.string()},
-                     {}, (real.folder / "xvfb.txt").string());
+    const pid_t run = startProgram(
+        XVFB_RUN_TEST, {.arguments = {XVFB_WINDOW_PICTURE, ormicPath(), real.folder.path.string()},
+                        .withoutPlatformSettings = true,
+                        .outputFile = (real.folder / "xvfb.txt").string(),
+                        .errorFile = (real.folder / "xvfb.txt").string()});
     ASSERT_EQ(waitForProgram(run, 90), 0)
         << readFile(real.folder / "xvfb.txt") << readFile(real.output());
 

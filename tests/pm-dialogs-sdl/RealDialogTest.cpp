@@ -5,6 +5,7 @@
 // give the same log and dumps, and the same dialog pictures.
 #include "AppRun.h"
 #include "DialogAppIds.h"
+#include "ProgramRun.h"
 #include "RealScreen.h"
 #include "dialogs/DialogUnits.h"
 
@@ -110,23 +111,6 @@ long countOf(const std::vector<std::string>& lines, const std::string& line) {
     return std::count(lines.begin(), lines.end(), line);
 }
 
-bool waitUntil(const std::function<bool()>& done, int seconds = waitSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // On the real display the window manager draws the main window's title bar,
 // so the frame keeps its own hidden: that one line is all a dump differs by.
 std::vector<std::string> withoutTitleBars(std::vector<std::string> dump) {
@@ -164,39 +148,14 @@ pid_t startOnDisplay(const std::string& dir, const std::string& scenario,
     std::ofstream(scriptPath) << script;
     const std::string logPath = dir + "/log.txt";
     const std::string errorPath = dir + "/stderr.txt";
-    const std::string profilePath = dir + "/profile.ini";
-    const pid_t child = fork();
-    if (child == 0) {
-        int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int nothing = open("/dev/null", O_RDWR);
-        if (errors >= 0) {
-            dup2(errors, STDOUT_FILENO);
-            dup2(errors, STDERR_FILENO);
-        }
-        if (nothing >= 0)
-            dup2(nothing, STDIN_FILENO);
-        setenv("PM_BACKEND", "sdl", 1);
-        setenv("PM_SCRIPT", scriptPath.c_str(), 1);
-        setenv("PM_PROFILE", profilePath.c_str(), 1);
-        for (const char* name :
-             {"PM_TRACE", "PM_SCREENSHOT", "PM_DESKTOP", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"})
-            unsetenv(name);
-        execl(DIALOGAPP_PATH, DIALOGAPP_PATH, scenario.c_str(), logPath.c_str(), nullptr);
-        _exit(127);
-    }
-    return child;
-}
-
-// The program's exit status once it has ended, or -1 (after killing it)
-// when it is still running at the deadline.
-int waitForExit(pid_t pid) {
-    int status = 0;
-    if (!waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return startProgram(DIALOGAPP_PATH, {.arguments = {scenario, logPath},
+                                         .set = {{"PM_BACKEND", "sdl"},
+                                                 {"PM_SCRIPT", scriptPath},
+                                                 {"PM_PROFILE", dir + "/profile.ini"}},
+                                         .unset = {"PM_TRACE", "PM_SCREENSHOT", "PM_DESKTOP",
+                                                   "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+                                         .outputFile = errorPath,
+                                         .errorFile = errorPath});
 }
 
 // ---------------------------------------------------------------- pictures
@@ -347,14 +306,9 @@ class ProgramOnDisplay : public testing::Test {
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/xvfb-run-test";
     }
-    void TearDown() override {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    void TearDown() override { stopProgram(pid); }
     std::string programOutput(const std::string& dir) {
-        const std::string errors = fileText(dir + "/stderr.txt");
+        const std::string errors = readFile(dir + "/stderr.txt");
         return "log:\n" + joined(readLines(dir + "/log.txt")) + "stderr:\n" + errors +
                (diedOfStaleWakeUp(errors) ? "(SDL's wake-up message met a dialog already "
                                             "destroyed: the X error ended the program)\n"
@@ -362,13 +316,14 @@ class ProgramOnDisplay : public testing::Test {
     }
     // Waits for the program to end; its exit status, or -1 when it did not.
     int exitStatus() {
-        const int status = waitForExit(pid);
+        const int status = waitForProgram(pid, waitSeconds);
         pid = -1;
         return status;
     }
     // Waits for `line` to be logged once more than `before` times.
     testing::AssertionResult logged(const std::string& dir, const std::string& line, long before) {
-        if (waitUntil([&] { return countOf(readLines(dir + "/log.txt"), line) > before; }))
+        if (waitUntil([&] { return countOf(readLines(dir + "/log.txt"), line) > before; },
+                      waitSeconds))
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << "no \"" << line << "\"\n" << programOutput(dir);
     }
@@ -396,7 +351,7 @@ TEST_P(RealDialogs, BehaveAsHeadlessAndShowWhatTheyDraw) {
     std::filesystem::remove(shot);
     pid = startOnDisplay(dir, c.scenario, scriptToPause(c, dir, shot));
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(shot); }))
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(shot); }, waitSeconds))
         << "the script did not reach its pause\n"
         << programOutput(dir);
 
@@ -405,15 +360,18 @@ TEST_P(RealDialogs, BehaveAsHeadlessAndShowWhatTheyDraw) {
     const std::vector<int> ids = dumpedWindows(readLines(dir + "/pause.txt"));
     ASSERT_FALSE(ids.empty());
     std::vector<ScreenWindow> windows;
-    ASSERT_TRUE(waitUntil([&] {
-        windows = windowsOf(pid);
-        return windows.size() == ids.size();
-    })) << windows.size()
-        << " windows on the screen, the dump lists " << ids.size();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            windows = windowsOf(pid);
+            return windows.size() == ids.size();
+        },
+        waitSeconds))
+        << windows.size() << " windows on the screen, the dump lists " << ids.size();
     std::reverse(windows.begin(), windows.end()); // topmost first, as in the dump
-    Picture desktop, headlessDesktop;
-    ASSERT_TRUE(readPng(shot, desktop)) << shot;
-    ASSERT_TRUE(readPng(headlessShot, headlessDesktop)) << headlessShot;
+    const Picture desktop = readPng(shot);
+    ASSERT_FALSE(desktop.empty()) << shot;
+    const Picture headlessDesktop = readPng(headlessShot);
+    ASSERT_FALSE(headlessDesktop.empty()) << headlessShot;
     ASSERT_EQ(desktop.height, screenHeight());
     ASSERT_EQ(headlessDesktop.width, desktop.width);
     ASSERT_EQ(headlessDesktop.height, desktop.height);
@@ -440,8 +398,8 @@ TEST_P(RealDialogs, BehaveAsHeadlessAndShowWhatTheyDraw) {
                              &output),
                   0)
             << output;
-        Picture shown;
-        ASSERT_TRUE(readPng(capture, shown)) << capture;
+        const Picture shown = readPng(capture);
+        ASSERT_FALSE(shown.empty()) << capture;
         ASSERT_EQ(shown.width, window.width) << what;
         ASSERT_EQ(shown.height, window.height) << what;
         const std::vector<ScreenWindow> above(windows.begin(), windows.begin() + i);
@@ -468,10 +426,11 @@ TEST_P(RealDialogs, BehaveAsHeadlessAndShowWhatTheyDraw) {
             ASSERT_TRUE(logged(dir, step.awaited, before)) << step.command;
         }
         if (step.windowsAfter >= 0) {
-            EXPECT_TRUE(waitUntil([&] {
-                return static_cast<int>(windowsOf(pid).size()) == step.windowsAfter;
-            })) << step.command
-                << ": " << windowsOf(pid).size() << " windows, not " << step.windowsAfter;
+            EXPECT_TRUE(waitUntil(
+                [&] { return static_cast<int>(windowsOf(pid).size()) == step.windowsAfter; },
+                waitSeconds))
+                << step.command << ": " << windowsOf(pid).size() << " windows, not "
+                << step.windowsAfter;
         }
     }
     ASSERT_EQ(exitStatus(), 0) << programOutput(dir);
@@ -657,7 +616,7 @@ TEST_F(ProgramOnDisplay, KeysTypedAheadFollowTheFocus) {
     const std::string dir = workDirectory("typeahead-sdl");
     pid = startOnDisplay(dir, "nested", "dump " + dir + "/pause.txt\n");
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(dir + "/pause.txt"); }))
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(dir + "/pause.txt"); }, waitSeconds))
         << programOutput(dir);
     ScreenWindow top;
     ASSERT_EQ(focusTopmost(pid, &top), "");
@@ -669,7 +628,7 @@ TEST_F(ProgramOnDisplay, KeysTypedAheadFollowTheFocus) {
     ASSERT_EQ(sent, 0) << output;
     const std::string innerDone = "inner returned 7 focus 251 outer enabled 1 main enabled 0";
     ASSERT_TRUE(logged(dir, innerDone, 0));
-    ASSERT_TRUE(waitUntil([&] { return windowsOf(pid).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return windowsOf(pid).size() == 2; }, waitSeconds));
     ASSERT_EQ(sendReal({"key Escape", ""}, pid), "");
     ASSERT_EQ(exitStatus(), 0) << programOutput(dir);
     EXPECT_EQ(joined(readLines(dir + "/log.txt")), joined(headless.log));

@@ -156,8 +156,8 @@ TEST(DialogApp, StaticsArePlacedInDialogUnitsAndDrawnAsTheirStylesSay) {
     EXPECT_EQ(controlLine(dump, IDC_CENTRED_TEXT), "control 202 static \"Centred\"");
     EXPECT_EQ(controlLine(dump, DID_OK), "control 1 button \"~OK\"");
 
-    Picture picture;
-    ASSERT_TRUE(readPng(shot, picture)) << shot;
+    const Picture picture = readPng(shot);
+    ASSERT_FALSE(picture.empty()) << shot;
     // The filled rectangle is solid foreground.
     int fx = dialog.x + filled.x, fy = dialog.y + filled.y;
     for (int y = fy; y < fy + filled.cy; ++y)

@@ -2,26 +2,18 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 std::string shellQuote(const std::string& text) {
     std::string quoted = "'";
@@ -90,28 +82,6 @@ Geometry windowGeometry(unsigned long window) {
     return geometry;
 }
 
-bool readPng(const std::string& path, Picture* picture, std::string* error) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        *error = path + ": " + image.message;
-        return false;
-    }
-    image.format = PNG_FORMAT_BGRA; // 0xAARRGGBB in a little-endian word
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        *error = path + ": " + image.message;
-        png_image_free(&image);
-        return false;
-    }
-    for (std::uint32_t& pixel : pixels)
-        pixel &= 0x00FFFFFF;
-    picture->width = static_cast<int>(image.width);
-    picture->height = static_cast<int>(image.height);
-    picture->pixels = std::move(pixels);
-    return true;
-}
-
 bool captureWindow(unsigned long window, const std::string& path, Picture* picture,
                    std::string* error) {
     int status = 0;
@@ -121,7 +91,8 @@ bool captureWindow(unsigned long window, const std::string& path, Picture* pictu
         *error = "import failed: " + output;
         return false;
     }
-    return readPng(path, picture, error);
+    *picture = readPng(path, error);
+    return !picture->empty();
 }
 
 bool sendDeleteWindow(unsigned long window) {
@@ -205,79 +176,6 @@ bool bindKeysym(const std::string& name) {
         XFree(map);
     XCloseDisplay(display);
     return bound;
-}
-
-pid_t startProgram(const std::vector<std::string>& argv,
-                   const std::vector<std::string>& environment, const std::string& outputPath,
-                   const std::string& errorPath) {
-    std::vector<std::string> variables;
-    for (char** at = environ; *at != nullptr; ++at)
-        variables.emplace_back(*at);
-    for (const std::string& change : environment) {
-        const std::string name = change.substr(0, change.find('='));
-        std::erase_if(variables, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
-        if (change.find('=') != std::string::npos)
-            variables.push_back(change);
-    }
-    std::vector<char*> envp;
-    for (std::string& v : variables)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argvp;
-    for (std::string& a : args)
-        argvp.push_back(a.data());
-    argvp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argvp[0], &actions, nullptr, argvp.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-bool waitProgram(pid_t pid, int timeoutSeconds, int* status) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (true) {
-        int result = 0;
-        const pid_t done = waitpid(pid, &result, WNOHANG);
-        if (done == pid) {
-            if (status)
-                *status = WIFEXITED(result) ? WEXITSTATUS(result) : 128 + WTERMSIG(result);
-            return true;
-        }
-        if (done < 0 && errno != EINTR)
-            return false;
-        if (std::chrono::steady_clock::now() > deadline) {
-            stopProgram(pid);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-void stopProgram(pid_t pid) {
-    if (pid <= 0)
-        return;
-    int result = 0;
-    if (waitpid(pid, &result, WNOHANG) != 0)
-        return; // already ended and collected
-    kill(pid, SIGKILL);
-    waitpid(pid, &result, 0);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool waitForLine(const std::string& path, const std::function<bool(const std::string&)>& wanted,

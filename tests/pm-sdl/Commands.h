@@ -1,10 +1,12 @@
 // Small helpers for the real-window tests: commands, pictures and X11 requests.
 #pragma once
 
-#include <cstdint>
+#include "Files.h"
+#include "Picture.h"
+#include "ProgramRun.h"
+
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // Runs `command` through /bin/sh, bounded by `timeout` seconds; returns its
@@ -35,14 +37,6 @@ struct Geometry {
 // Position on the screen (top-left) and size of the window, from the server.
 Geometry windowGeometry(unsigned long window);
 
-// A picture as 0x00RRGGBB, top row first.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-bool readPng(const std::string& path, Picture* picture, std::string* error);
 // The window's contents as the X server holds them.
 bool captureWindow(unsigned long window, const std::string& path, Picture* picture,
                    std::string* error);
@@ -53,19 +47,6 @@ bool sendDeleteWindow(unsigned long window);
 std::string shellQuote(const std::string& text);
 std::string temporaryDirectory();
 
-// A program of ours, started in the background. `environment` changes the
-// test's own: "NAME=VALUE" sets a variable, "NAME" removes it. Standard
-// output and error go to the files named.
-pid_t startProgram(const std::vector<std::string>& argv,
-                   const std::vector<std::string>& environment, const std::string& outputPath,
-                   const std::string& errorPath);
-// Waits up to `timeoutSeconds` for the program to end; false (after killing
-// it) when it did not. `status` gets its exit status, or 128 + the signal.
-bool waitProgram(pid_t pid, int timeoutSeconds, int* status);
-// Ends the program if it still runs (for cleanup after a failure).
-void stopProgram(pid_t pid);
-
-std::string readFile(const std::string& path);
 // Waits up to `timeoutSeconds` until the file holds a line for which `wanted`
 // holds; true when it did.
 bool waitForLine(const std::string& path, const std::function<bool(const std::string&)>& wanted,

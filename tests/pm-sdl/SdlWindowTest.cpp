@@ -22,10 +22,21 @@ constexpr std::uint32_t clientBackground = 0x204060;
 const std::vector<std::string> cleanEnvironment{"PM_BACKEND", "PM_SCRIPT",       "PM_SCREENSHOT",
                                                 "PM_TRACE",   "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
 
-std::vector<std::string> withChanges(std::vector<std::string> changes) {
-    std::vector<std::string> all = cleanEnvironment;
-    all.insert(all.end(), changes.begin(), changes.end());
-    return all;
+// The test's environment changed: "NAME=VALUE" sets a variable, "NAME"
+// removes it. Standard output and error go to the files named.
+ProgramStart withChanges(const std::vector<std::string>& changes, const std::string& outputPath,
+                         const std::string& errorPath) {
+    ProgramStart start{.unset = cleanEnvironment, .outputFile = outputPath, .errorFile = errorPath};
+    for (const std::string& change : changes) {
+        const std::size_t equals = change.find('=');
+        if (equals == std::string::npos) {
+            start.set.erase(change);
+            start.unset.push_back(change);
+        } else {
+            start.set[change.substr(0, equals)] = change.substr(equals + 1);
+        }
+    }
+    return start;
 }
 
 bool startsWith(const std::string& line, const std::string& prefix) {
@@ -48,8 +59,8 @@ class TestAppRun : public testing::Test {
     }
 
     pid_t start(const std::vector<std::string>& changes) {
-        return startProgram({PM_TESTAPP}, withChanges(changes), directory + "/stdout",
-                            directory + "/stderr");
+        return startProgram(PM_TESTAPP,
+                            withChanges(changes, directory + "/stdout", directory + "/stderr"));
     }
     bool logged(const std::string& line) {
         return waitForLine(
@@ -128,8 +139,8 @@ TEST_F(RealWindow, ClickReachesTheClientInItsCoordinates) {
 
 TEST_F(RealWindow, F3ClosesTheProgram) {
     runCommand("xdotool windowfocus --sync " + std::to_string(window) + " key F3");
-    int status = -1;
-    ASSERT_TRUE(waitProgram(pid, waitSeconds, &status)) << "still running\n" << logText();
+    const int status = waitForProgram(pid, waitSeconds);
+    ASSERT_NE(status, -1) << "still running\n" << logText();
     EXPECT_EQ(status, 0) << logText();
     EXPECT_TRUE(logged("close")) << logText();
     EXPECT_TRUE(logged("quit")) << logText();
@@ -138,8 +149,8 @@ TEST_F(RealWindow, F3ClosesTheProgram) {
 
 TEST_F(RealWindow, WindowManagerCloseButtonClosesTheProgram) {
     ASSERT_TRUE(sendDeleteWindow(window));
-    int status = -1;
-    ASSERT_TRUE(waitProgram(pid, waitSeconds, &status)) << "still running\n" << logText();
+    const int status = waitForProgram(pid, waitSeconds);
+    ASSERT_NE(status, -1) << "still running\n" << logText();
     EXPECT_EQ(status, 0) << logText();
     EXPECT_TRUE(logged("close")) << logText();
 }
@@ -182,12 +193,12 @@ TEST_F(RealWindow, ClientPictureIsTheHeadlessOnePelForPel) {
     const std::string headlessPicture = directory + "/headless.png";
     const std::string headlessTrace = directory + "/headless.trace";
     const pid_t headless = startProgram(
-        {PM_TESTAPP},
+        PM_TESTAPP,
         withChanges({"PM_BACKEND=headless", "PM_SCREENSHOT=" + headlessPicture,
-                     "PM_TRACE=" + headlessTrace, "TESTAPP_LOG=" + directory + "/headless.log"}),
-        directory + "/headless.stdout", directory + "/headless.stderr");
-    int status = -1;
-    ASSERT_TRUE(waitProgram(headless, waitSeconds, &status));
+                     "PM_TRACE=" + headlessTrace, "TESTAPP_LOG=" + directory + "/headless.log"},
+                    directory + "/headless.stdout", directory + "/headless.stderr"));
+    const int status = waitForProgram(headless, waitSeconds);
+    ASSERT_NE(status, -1);
     ASSERT_EQ(status, 0) << readFile(directory + "/headless.stderr");
     const Size client = paintedSize(headlessTrace);
     ASSERT_GT(client.width, 0);
@@ -224,8 +235,8 @@ TEST_F(RealWindow, ClientPictureIsTheHeadlessOnePelForPel) {
     ASSERT_EQ(realClientPicture.at(client.width / 2, client.height / 2), clientBackground)
         << "the real window shows no client";
 
-    Picture desktop;
-    ASSERT_TRUE(readPng(headlessPicture, &desktop, &error)) << error;
+    const Picture desktop = readPng(headlessPicture, &error);
+    ASSERT_FALSE(desktop.empty()) << error;
     int x = 0, y = 0;
     EXPECT_TRUE(findPicture(desktop, realClientPicture, &x, &y))
         << "the real client (real.png, below its menu bar) is nowhere in headless.png";
@@ -251,8 +262,8 @@ TEST_P(WithoutDisplay, SaysSoInOneLineAndEndsWithStatus1) {
     pid = start(
         {GetParam().displaySet ? "DISPLAY=" + unusedDisplay() : "DISPLAY", "TESTAPP_LOG=" + log});
     ASSERT_GT(pid, 0);
-    int status = -1;
-    ASSERT_TRUE(waitProgram(pid, waitSeconds, &status)) << "it runs without a display";
+    const int status = waitForProgram(pid, waitSeconds);
+    ASSERT_NE(status, -1) << "it runs without a display";
     EXPECT_EQ(status, 1);
     const std::string error = readFile(directory + "/stderr");
     ASSERT_FALSE(error.empty());

@@ -1,15 +1,15 @@
 // End-to-end tests of the window core: the test program runs for real on
 // the headless desktop, driven by scripts, and what it logs, traces and
 // shows is checked.
+#include "Files.h"
+#include "Picture.h"
+#include "ProgramRun.h"
+#include "TempFolder.h"
 #include "testapp_ids.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,38 +17,20 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> readLines(const fs::path& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 struct Outcome {
-    int exitCode = -1;
+    int exitCode = -1; // 128 + the signal when one ended it
     std::vector<std::string> log;
     std::vector<std::string> errors; // standard error
 };
 
 class TestApp : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pm-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Runs the test program headless with the script lines (none: no script)
     // and extra environment. A program still running after a minute is
     // killed, so a hang fails instead of blocking the suite.
@@ -65,44 +47,27 @@ class TestApp : public testing::Test {
                 out << line << '\n';
             env["PM_SCRIPT"] = (dir / "script.txt").string();
         }
-        fs::path errors = dir / "stderr.txt";
-        pid_t child = fork();
-        if (child == 0) {
-            for (const char* name : {"PM_SCRIPT", "PM_SCREENSHOT", "PM_TRACE", "PM_DESKTOP",
-                                     "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
-                unsetenv(name);
-            for (auto& [name, value] : env)
-                setenv(name.c_str(), value.c_str(), 1);
-            std::freopen(errors.c_str(), "w", stderr);
-            const char* program = PM_TESTAPP;
-            if (mode.empty())
-                execl(program, program, static_cast<char*>(nullptr));
-            else
-                execl(program, program, mode.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const fs::path errors = dir / "stderr.txt";
+        const int status = waitForProgram(
+            startProgram(PM_TESTAPP,
+                         {.arguments = mode.empty() ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{mode},
+                          .set = env,
+                          .unset = {"PM_SCRIPT", "PM_SCREENSHOT", "PM_TRACE", "PM_DESKTOP",
+                                    "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                          .errorFile = errors.string()}),
+            60);
+        if (status == -1)
+            ADD_FAILURE() << "the test program hung";
         Outcome result;
-        int status = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        for (;;) {
-            pid_t done = waitpid(child, &status, WNOHANG);
-            if (done == child)
-                break;
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                ADD_FAILURE() << "the test program hung";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.exitCode = status;
         result.log = readLines(dir / "log.txt");
         result.errors = readLines(errors);
         return result;
     }
 
-    fs::path dir;
+    TempFolder temporary{"pm-e2e"};
+    const fs::path dir = temporary.path;
 };
 
 // The lines of `lines` that start with one of the prefixes, in order.
@@ -149,37 +114,14 @@ TEST_F(TestApp, TraceHoldsTheProgramsPaintPassesOnly) {
                      "paint " + hwnd + " 632 428", "end"}));
 }
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned> rgb; // top row first
-    unsigned at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
-};
-
-bool readPng(const fs::path& path, Picture* picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr))
-        return false;
-    picture->width = static_cast<int>(image.width);
-    picture->height = static_cast<int>(image.height);
-    picture->rgb.resize(bytes.size() / 3);
-    for (std::size_t i = 0; i < picture->rgb.size(); ++i)
-        picture->rgb[i] = (bytes[3 * i] << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2];
-    return true;
-}
-
 TEST_F(TestApp, ScreenshotShowsThePaintAndEndsTheProgram) {
     Outcome r =
         run("", {}, {{"PM_SCREENSHOT", (dir / "shot.png").string()}, {"PM_DESKTOP", "640x480"}});
     EXPECT_EQ(r.exitCode, 0);
     // It ends without WM_CLOSE, so a program saves nothing.
     EXPECT_EQ(only(r.log, {"paint", "close", "quit"}), (Lines{"paint 1", "quit"}));
-    Picture shot;
-    ASSERT_TRUE(readPng(dir / "shot.png", &shot));
+    const Picture shot = readPng((dir / "shot.png").string());
+    ASSERT_FALSE(shot.empty());
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(shot.height, 480);
 

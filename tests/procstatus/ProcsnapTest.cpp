@@ -1,6 +1,6 @@
 #include "DecodedChain.h"
 #include "FakeProc.h"
-#include "RunProgram.h"
+#include "ProgramRun.h"
 #include "procstatus/DosQProcStatus.h"
 
 #include <gtest/gtest.h>
