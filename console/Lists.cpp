@@ -1,9 +1,7 @@
 #include "Lists.h"
 
-#include <bit>
 #include <cstring>
 #include <new>
-#include <utility>
 
 namespace qv {
 
@@ -13,25 +11,19 @@ moduleItem* moduleList = nullptr;
 semaphoreItem* semaphoreList = nullptr;
 sharedmemItem* sharedMemList = nullptr;
 
-// The heads are byte-for-byte copies of the records.
-static_assert(sizeof(ProcessRecordHead) == ProcessRecord::keptBytes);
-static_assert(sizeof(ThreadRecordHead) == ThreadRecord::keptBytes);
-static_assert(sizeof(ModuleRecordHead) == ModuleRecord::keptBytes);
-static_assert(sizeof(OtherRecordHead) == OTHER_RECORD_KEPT_BYTES);
-
 namespace {
 
-// Copies a record's leading bytes into an item's head; the buffer's words are
-// little-endian whatever the host is.
-template <typename Head> void copyHead(const StatusRecord& record, Head* head) {
-    std::uint8_t bytes[sizeof(Head)];
-    copyRecordBytes(record, sizeof bytes, bytes);
-    std::memcpy(head, bytes, sizeof bytes);
-    if constexpr (std::endian::native != std::endian::little) {
-        auto* words = reinterpret_cast<std::uint8_t*>(head);
-        for (std::size_t at = 0; at + 1 < sizeof bytes; at += 2)
-            std::swap(words[at], words[at + 1]);
-    }
+void readHead(const StatusRecord& record, ProcessRecordHead* head) {
+    *head = readProcessRecordHead(record);
+}
+void readHead(const StatusRecord& record, ThreadRecordHead* head) {
+    *head = readThreadRecordHead(record);
+}
+void readHead(const StatusRecord& record, ModuleRecordHead* head) {
+    *head = readModuleRecordHead(record);
+}
+void readHead(const StatusRecord& record, OtherRecordHead* head) {
+    *head = readOtherRecordHead(record);
 }
 
 template <typename Item> bool push(const StatusRecord& record, Item** list) {
@@ -39,7 +31,7 @@ template <typename Item> bool push(const StatusRecord& record, Item** list) {
     if (item == nullptr)
         return false;
     std::memset(item, 0, sizeof *item);
-    copyHead(record, &item->record);
+    readHead(record, &item->record);
     item->next = *list;
     *list = item;
     return true;

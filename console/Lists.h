@@ -2,6 +2,7 @@
 // head of its list, so each list runs in the reverse of the buffer's order.
 #pragma once
 
+#include "RecordHeads.h"
 #include "StatusChain.h"
 
 #include <cstdint>
@@ -10,44 +11,6 @@
 namespace qv {
 
 inline constexpr int ITEM_NAME_SIZE = 30; // 29 characters and the NUL
-
-// The leading bytes of each record, as the items keep them.
-struct ProcessRecordHead {
-    std::uint16_t type;
-    std::uint16_t nextOffset;
-    std::uint16_t pid;
-    std::uint16_t parentPid;
-    std::uint16_t sessionId;
-    std::uint16_t moduleHandle;
-    std::uint8_t unread[12];
-};
-
-struct ThreadRecordHead {
-    std::uint16_t type;
-    std::uint16_t nextOffset;
-    std::uint16_t unread1;
-    std::uint16_t pid;
-    std::uint16_t tid;
-    std::uint16_t priority;
-    std::uint16_t state;
-    std::uint8_t unread2[4];
-};
-
-struct ModuleRecordHead {
-    std::uint16_t type;
-    std::uint16_t nextOffset;
-    std::uint16_t moduleHandle;
-    std::uint8_t unread1[4];
-    std::uint16_t nameOffset;
-    std::uint8_t unread2[2];
-};
-
-// Semaphore and shared-memory records: kept, never looked at.
-struct OtherRecordHead {
-    std::uint16_t type;
-    std::uint16_t nextOffset;
-    std::uint8_t unread[8];
-};
 
 struct ProcessItem {
     ProcessRecordHead record;

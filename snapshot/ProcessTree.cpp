@@ -34,13 +34,7 @@ sortedItem* createNode(const ProcessItem* process) {
     sortedItem* node = new (std::nothrow) sortedItem{};
     if (node == nullptr)
         snapshotAllocationFailed("sortedItem");
-    node->type = process->type;
-    node->nextOffset = process->nextOffset;
-    node->pid = process->pid;
-    node->parentPid = process->parentPid;
-    node->sessionId = process->sessionId;
-    node->moduleHandle = process->moduleHandle;
-    std::memcpy(node->unread, process->unread, sizeof node->unread);
+    static_cast<ProcessRecordHead&>(*node) = *process;
     node->threads = process->threads;
     node->threadCount = process->threadCount;
     std::memcpy(node->name, process->name, sizeof node->name);

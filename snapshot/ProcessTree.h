@@ -6,15 +6,8 @@
 
 #include <cstdint>
 
-struct sortedItem {
-    // Copied from the ProcessItem.
-    std::uint16_t type;
-    std::uint16_t nextOffset;
-    std::uint16_t pid;
-    std::uint16_t parentPid;
-    std::uint16_t sessionId;
-    std::uint16_t moduleHandle;
-    std::uint8_t unread[12];
+// The record head, threads, count and name are copied from the ProcessItem.
+struct sortedItem : ProcessRecordHead {
     threadItem* threads; // owned by threadList
     std::uint16_t threadCount;
     char name[30];

@@ -30,47 +30,23 @@ template <typename Item> Item* newItem(const char* kind) {
 }
 
 void addProcess(const StatusRecord& record) {
-    std::uint8_t head[ProcessRecord::keptBytes];
-    copyRecordBytes(record, sizeof head, head);
     ProcessItem* item = newItem<ProcessItem>("ProcessItem");
-    item->type = readWord(head + StatusRecordHeader::type);
-    item->nextOffset = readWord(head + StatusRecordHeader::nextOffset);
-    item->pid = readWord(head + ProcessRecord::pid);
-    item->parentPid = readWord(head + ProcessRecord::parentPid);
-    item->sessionId = readWord(head + ProcessRecord::sessionId);
-    item->moduleHandle = readWord(head + ProcessRecord::moduleHandle);
-    std::memcpy(item->unread, head + 12, sizeof item->unread);
+    static_cast<ProcessRecordHead&>(*item) = readProcessRecordHead(record);
     item->next = processList;
     processList = item;
     processByPid[item->pid] = item;
 }
 
 void addThread(const StatusRecord& record) {
-    std::uint8_t head[ThreadRecord::keptBytes];
-    copyRecordBytes(record, sizeof head, head);
     threadItem* item = newItem<threadItem>("threadItem");
-    item->type = readWord(head + StatusRecordHeader::type);
-    item->nextOffset = readWord(head + StatusRecordHeader::nextOffset);
-    item->unreadWord = readWord(head + 4);
-    item->pid = readWord(head + ThreadRecord::pid);
-    item->tid = readWord(head + ThreadRecord::tid);
-    item->priority = readWord(head + ThreadRecord::priority);
-    item->state = readWord(head + ThreadRecord::state);
-    std::memcpy(item->unread, head + 14, sizeof item->unread);
+    static_cast<ThreadRecordHead&>(*item) = readThreadRecordHead(record);
     item->next = threadList;
     threadList = item;
 }
 
 void addModule(const StatusRecord& record) {
-    std::uint8_t head[ModuleRecord::keptBytes];
-    copyRecordBytes(record, sizeof head, head);
     moduleItem* item = newItem<moduleItem>("moduleItem");
-    item->type = readWord(head + StatusRecordHeader::type);
-    item->nextOffset = readWord(head + StatusRecordHeader::nextOffset);
-    item->moduleHandle = readWord(head + ModuleRecord::moduleHandle);
-    std::memcpy(item->unread, head + 6, sizeof item->unread);
-    item->nameOffset = readWord(head + ModuleRecord::nameOffset);
-    std::memcpy(item->unreadTail, head + 12, sizeof item->unreadTail);
+    static_cast<ModuleRecordHead&>(*item) = readModuleRecordHead(record);
     item->next = moduleList;
     moduleList = item;
     moduleByHandle[item->moduleHandle] = item;

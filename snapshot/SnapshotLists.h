@@ -2,22 +2,15 @@
 // status buffer into singly linked lists that outlive the buffer.
 #pragma once
 
+#include "RecordHeads.h"
 #include "StatusChain.h"
 
 #include <cstdint>
 
 struct threadItem;
 
-struct ProcessItem {
-    // The record's first 24 bytes, word by word.
-    std::uint16_t type;
-    std::uint16_t nextOffset;
-    std::uint16_t pid;
-    std::uint16_t parentPid;
-    std::uint16_t sessionId;
-    std::uint16_t moduleHandle;
-    std::uint8_t unread[12];
-
+// Each item begins with its record's leading bytes.
+struct ProcessItem : ProcessRecordHead {
     threadItem* threads; // first thread of this process, in buffer order
     std::uint16_t threadCount;
     char name[30];
@@ -25,30 +18,12 @@ struct ProcessItem {
     ProcessItem* next;
 };
 
-struct threadItem {
-    // The record's first 18 bytes, word by word.
-    std::uint16_t type;
-    std::uint16_t nextOffset;
-    std::uint16_t unreadWord;
-    std::uint16_t pid;
-    std::uint16_t tid;
-    std::uint16_t priority;
-    std::uint16_t state;
-    std::uint8_t unread[4];
-
+struct threadItem : ThreadRecordHead {
     threadItem* nextInProcess;
     threadItem* next;
 };
 
-struct moduleItem {
-    // The record's first 14 bytes, word by word.
-    std::uint16_t type;
-    std::uint16_t nextOffset;
-    std::uint16_t moduleHandle;
-    std::uint8_t unread[4];
-    std::uint16_t nameOffset;
-    std::uint8_t unreadTail[2];
-
+struct moduleItem : ModuleRecordHead {
     moduleItem* next;
 };
 
