@@ -50,6 +50,20 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"RightAltX", SDLK_x, KMOD_RALT, KeyReport{KC_CHAR | KC_ALT, 'x', 0}},
         KeyCase{"AltShiftA", SDLK_a, KMOD_LALT | KMOD_LSHIFT,
                 KeyReport{KC_CHAR | KC_ALT | KC_SHIFT, 'a', 0}},
+        // The keypad with NumLock off.
+        KeyCase{"KeypadUp", SDLK_KP_8, KMOD_NONE, KeyReport{VK, 0, VK_UP}},
+        KeyCase{"KeypadDown", SDLK_KP_2, KMOD_NONE, KeyReport{VK, 0, VK_DOWN}},
+        KeyCase{"KeypadLeft", SDLK_KP_4, KMOD_NONE, KeyReport{VK, 0, VK_LEFT}},
+        KeyCase{"KeypadRight", SDLK_KP_6, KMOD_NONE, KeyReport{VK, 0, VK_RIGHT}},
+        KeyCase{"KeypadHome", SDLK_KP_7, KMOD_NONE, KeyReport{VK, 0, VK_HOME}},
+        KeyCase{"KeypadEnd", SDLK_KP_1, KMOD_NONE, KeyReport{VK, 0, VK_END}},
+        KeyCase{"KeypadPageUp", SDLK_KP_9, KMOD_NONE, KeyReport{VK, 0, VK_PAGEUP}},
+        KeyCase{"KeypadPageDown", SDLK_KP_3, KMOD_NONE, KeyReport{VK, 0, VK_PAGEDOWN}},
+        KeyCase{"KeypadInsert", SDLK_KP_0, KMOD_NONE, KeyReport{VK, 0, VK_INSERT}},
+        KeyCase{"KeypadDelete", SDLK_KP_PERIOD, KMOD_NONE, KeyReport{VK, 0, VK_DELETE}},
+        KeyCase{"CtrlKeypadHome", SDLK_KP_7, KMOD_LCTRL, KeyReport{VK | KC_CTRL, 0, VK_HOME}},
+        KeyCase{"ShiftKeypadUpUnderNumLock", SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT,
+                KeyReport{VK | KC_SHIFT, 0, VK_UP}},
         // These arrive as text (or are not ours): reporting them here too
         // would type them twice.
         KeyCase{"PlainLetter", SDLK_o, KMOD_NONE, std::nullopt},
@@ -59,7 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltDigit", SDLK_5, KMOD_LALT, std::nullopt},
         KeyCase{"AltGrLetter", SDLK_q, KMOD_LCTRL | KMOD_RALT, std::nullopt},
         KeyCase{"AltAlone", SDLK_LALT, KMOD_LALT, std::nullopt},
-        KeyCase{"ShiftAlone", SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt}),
+        KeyCase{"ShiftAlone", SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt},
+        // The keypad typing digits: NumLock on, or Shift with it off.
+        KeyCase{"KeypadDigitUnderNumLock", SDLK_KP_8, KMOD_NUM, std::nullopt},
+        KeyCase{"KeypadSeparatorUnderNumLock", SDLK_KP_PERIOD, KMOD_NUM, std::nullopt},
+        KeyCase{"KeypadZeroUnderNumLock", SDLK_KP_0, KMOD_NUM, std::nullopt},
+        KeyCase{"ShiftKeypadDigit", SDLK_KP_2, KMOD_RSHIFT, std::nullopt},
+        KeyCase{"KeypadFive", SDLK_KP_5, KMOD_NONE, std::nullopt}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST(TypedCharacter, SpaceIsAlsoItsKey) {

@@ -27,6 +27,12 @@ struct TopLevelView {
     // the sdl backend the window manager then does it; a size it gives the
     // window comes back through pmInputResized.
     ULONG minMax = 0;
+    // The window system's active top-level window: in the sdl backend it is
+    // raised and gets the keyboard when it becomes so.
+    bool active = false;
+    // A dialog's owner's top-level window (NULLHANDLE for none): the window
+    // manager keeps the dialog above it.
+    HWND owner = NULLHANDLE;
 };
 
 // SDL backend. sdlBackendOpen fails (with a one-line reason) when there is no

@@ -38,8 +38,14 @@ TopLevelView viewOf(Window& top) {
     view.title = top.text;
     view.icon = top.frame ? top.frame->icon : nullptr;
     view.minMax = top.frame ? top.frame->minMax : 0;
+    view.active = top.handle == windowSystem.active;
+    if (Window* owner = isDialog(top) ? windowOf(top.owner) : nullptr)
+        if (Window* ownerTop = topLevelOf(*owner); ownerTop != nullptr && ownerTop != &top)
+            view.owner = ownerTop->handle;
     return view;
 }
+
+HWND presentedActive = NULLHANDLE; // the active window as the backend last saw it
 
 } // namespace
 
@@ -58,9 +64,13 @@ void composeTopLevel(Window& top) {
 }
 
 void presentChangedWindows() {
-    if (!windowSystem.anyComposeDirty)
+    // A change of the active window alone goes to the backend too: it moves
+    // the keyboard focus.
+    const bool activeChanged = windowSystem.active != presentedActive;
+    if (!windowSystem.anyComposeDirty && !activeChanged)
         return;
     windowSystem.anyComposeDirty = false;
+    presentedActive = windowSystem.active;
     if (activeBackend() != BackendKind::sdl)
         return; // the headless desktop is composed when a picture is asked for
     std::vector<HWND> order = desktopWindow().children;
@@ -71,7 +81,7 @@ void presentChangedWindows() {
         bool showing = isShowing(*top);
         if (!showing && !top->everPresented)
             continue;
-        if (!top->composeDirty && top->everPresented)
+        if (!top->composeDirty && top->everPresented && !(activeChanged && hwnd == presentedActive))
             continue;
         if (showing)
             composeTopLevel(*top);

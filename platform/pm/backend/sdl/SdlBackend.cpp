@@ -54,8 +54,9 @@ struct ShownWindow {
     bool shown = false;
     std::string title;
     const PointerTemplate* icon = nullptr;
-    ULONG minMax = 0;  // 0, SWP_MINIMIZE or SWP_MAXIMIZE, as asked or reported
-    LONG x = 0, y = 0; // lower-left corner on the desktop
+    HWND owner = NULLHANDLE; // the window it is modal for
+    ULONG minMax = 0;        // 0, SWP_MINIMIZE or SWP_MAXIMIZE, as asked or reported
+    LONG x = 0, y = 0;       // lower-left corner on the desktop
     int cx = 0, cy = 0;
     int screenX = 0, screenY = 0; // top-left corner on the screen
     PendingRequests pendingSizes, pendingPositions;
@@ -67,7 +68,19 @@ struct SdlBackendState {
     // The letter of an Alt+letter press: its text event, if one follows,
     // is the same key press and is not reported again.
     USHORT pendingAltLetter = 0;
+    // The window last shown active: it was raised and given the keyboard once.
+    HWND active = NULLHANDLE;
+    // A window whose keyboard focus we asked for and whose gain has not come
+    // (0 for none), and when we asked. Gains of other windows meanwhile were
+    // under way before our request: reported, each would make its window
+    // active again, and the two would take the focus from each other.
+    Uint32 focusAsked = 0;
+    Uint64 focusAskedAt = 0;
 };
+
+// How long a focus request stays awaited: one that never arrives (a window
+// manager may refuse it) must not hide the user's own focus changes.
+constexpr Uint64 focusAskedMs = 1000;
 
 SdlBackendState sdlState;
 
@@ -123,6 +136,35 @@ void setIcon(SDL_Window* window, const PointerTemplate* icon) {
     SDL_FreeSurface(surface);
 }
 
+// A dialog stays above its owner's window where a window manager heeds it.
+void setOwner(ShownWindow& shown, HWND owner) {
+    shown.owner = owner;
+    if (ShownWindow* ownerShown = windowFor(owner))
+        SDL_SetWindowModalFor(shown.window.get(), ownerShown->window.get());
+}
+
+// Raises a window that became active and gives it the keyboard: without a
+// window manager (and under some) the X focus stays where it was.
+void giveFocus(ShownWindow& shown) {
+    SDL_Window* window = shown.window.get();
+    SDL_RaiseWindow(window);
+    if (SDL_GetKeyboardFocus() == window)
+        return; // no gain will be reported for it
+    sdlState.focusAsked = shown.windowId;
+    sdlState.focusAskedAt = SDL_GetTicks64();
+    SDL_SetWindowInputFocus(window);
+}
+
+// Whether a reported focus gain is to reach the window core.
+bool focusGainCounts(Uint32 windowId) {
+    if (sdlState.focusAsked == 0 || sdlState.focusAsked == windowId ||
+        SDL_GetTicks64() - sdlState.focusAskedAt > focusAskedMs) {
+        sdlState.focusAsked = 0;
+        return true;
+    }
+    return false;
+}
+
 void present(ShownWindow& shown, const Surface& pixels) {
     SDL_Surface* target = SDL_GetWindowSurface(shown.window.get());
     if (!target)
@@ -168,7 +210,10 @@ ShownWindow* createWindow(const TopLevelView& view, int cx, int cy) {
     shown.screenY = at.y;
     setIcon(window, view.icon);
     sdlState.windows.push_back(std::move(shown));
-    return &sdlState.windows.back();
+    ShownWindow& added = sdlState.windows.back();
+    if (view.owner != NULLHANDLE)
+        setOwner(added, view.owner); // before it is mapped, as window managers want it
+    return &added;
 }
 
 void updateWindow(ShownWindow& shown, const TopLevelView& view, int cx, int cy) {
@@ -186,6 +231,8 @@ void updateWindow(ShownWindow& shown, const TopLevelView& view, int cx, int cy) 
         setIcon(window, view.icon);
         shown.icon = view.icon;
     }
+    if (view.owner != shown.owner)
+        setOwner(shown, view.owner);
     if (view.minMax != shown.minMax) {
         // The window manager does it; the size it gives comes back as events.
         if (view.minMax == SWP_MINIMIZE)
@@ -282,7 +329,9 @@ void onWindowEvent(const SDL_WindowEvent& event) {
         pmInputExposed(hwnd);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        pmInputActivated(hwnd, true);
+        // A gain that a later change of focus has overtaken is left out too.
+        if (focusGainCounts(event.windowID) && SDL_GetKeyboardFocus() == shown->window.get())
+            pmInputActivated(hwnd, true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         pmInputActivated(hwnd, false);
@@ -418,6 +467,8 @@ void sdlBackendClose() {
     }
     sdlState.windows.clear();
     sdlState.pendingAltLetter = 0;
+    sdlState.active = NULLHANDLE;
+    sdlState.focusAsked = 0;
     sdlState.open = false;
     SDL_Quit();
 }
@@ -456,9 +507,22 @@ void sdlBackendShow(const TopLevelView& view) {
     }
     if (shown->shown)
         present(*shown, *view.pixels);
+    // Once each time it becomes active, so that a focus the user moves
+    // elsewhere is not taken back on every update.
+    if (!view.active || !shown->shown) {
+        if (sdlState.active == view.hwnd)
+            sdlState.active = NULLHANDLE;
+    } else if (sdlState.active != view.hwnd && view.minMax != SWP_MINIMIZE) {
+        sdlState.active = view.hwnd;
+        giveFocus(*shown);
+    }
 }
 
 void sdlBackendForget(HWND hwnd) {
+    if (sdlState.active == hwnd)
+        sdlState.active = NULLHANDLE;
+    if (ShownWindow* shown = windowFor(hwnd); shown && shown->windowId == sdlState.focusAsked)
+        sdlState.focusAsked = 0;
     std::erase_if(sdlState.windows,
                   [hwnd](const ShownWindow& shown) { return shown.hwnd == hwnd; });
 }

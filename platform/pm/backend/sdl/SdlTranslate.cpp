@@ -40,6 +40,21 @@ constexpr std::array<VirtualKeyEntry, 26> virtualKeys{{
     {SDLK_F12, VK_F12, 0},
 }};
 
+// The keypad as cursor keys. With NumLock on, or with Shift and NumLock off,
+// the keys type digits and a separator as text instead.
+constexpr std::array<VirtualKeyEntry, 10> keypadKeys{{
+    {SDLK_KP_8, VK_UP, 0},
+    {SDLK_KP_2, VK_DOWN, 0},
+    {SDLK_KP_4, VK_LEFT, 0},
+    {SDLK_KP_6, VK_RIGHT, 0},
+    {SDLK_KP_7, VK_HOME, 0},
+    {SDLK_KP_1, VK_END, 0},
+    {SDLK_KP_9, VK_PAGEUP, 0},
+    {SDLK_KP_3, VK_PAGEDOWN, 0},
+    {SDLK_KP_0, VK_INSERT, 0},
+    {SDLK_KP_PERIOD, VK_DELETE, 0},
+}};
+
 USHORT modifierFlags(Uint16 modifiers) {
     USHORT flags = 0;
     if (modifiers & KMOD_SHIFT)
@@ -64,6 +79,10 @@ std::optional<KeyReport> keyFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
         return KeyReport{static_cast<USHORT>(KC_VIRTUALKEY | asCharacter | mods), entry.character,
                          entry.virtualKey};
     }
+    const bool digits = ((modifiers & KMOD_NUM) != 0) != ((modifiers & KMOD_SHIFT) != 0);
+    for (const VirtualKeyEntry& entry : keypadKeys)
+        if (entry.key == key && !digits)
+            return KeyReport{static_cast<USHORT>(KC_VIRTUALKEY | mods), 0, entry.virtualKey};
     // Alt with a letter picks a mnemonic: the letter as the unshifted key
     // gives it. Its text event, if one follows, is the same press. Ctrl+Alt
     // is left alone: on many layouts that is AltGr, which types a character

@@ -4,5 +4,7 @@
 // SDL wakes its waiting thread with a message to its newest window, sent on a
 // connection of its own; when that window was destroyed meanwhile the server
 // answers BadWindow, which Xlib's default handling makes fatal. Call before
-// SDL_Init; every other error goes on to the handler it replaces.
+// SDL_Init; every other error goes on to the handler it replaces. A focus
+// given to a window that meanwhile stopped being viewable (BadMatch) is
+// ignored too.
 void ignoreStaleX11WakeUps();
