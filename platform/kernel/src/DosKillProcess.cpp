@@ -6,48 +6,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
-
-// Field 22 of /proc/PID/stat. The command name (field 2) may hold blanks and
-// parentheses, so the fields are counted from the last ")".
-std::optional<unsigned long long> startTimeOf(pid_t pid) {
-    std::ifstream file(procstatusProcRoot() + "/" + std::to_string(pid) + "/stat");
-    std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::size_t close = line.rfind(')');
-    if (close == std::string::npos) {
-        return std::nullopt;
-    }
-    const char* at = line.c_str() + close + 1;
-    for (int field = 3; field < 22; ++field) {
-        while (*at == ' ') {
-            ++at;
-        }
-        while (*at != ' ' && *at != '\0') {
-            ++at;
-        }
-    }
-    while (*at == ' ') {
-        ++at;
-    }
-    if (*at < '0' || *at > '9') {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long value = std::strtoull(at, &end, 10);
-    if (errno != 0 || (*end != ' ' && *end != '\n' && *end != '\0')) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // A handle on the process itself, so that the signal cannot reach another
 // process that took the pid after the check; -1 where the system has none.
@@ -92,10 +54,10 @@ APIRET DosKillProcess(std::uint16_t action, PID pid) {
     if (handle < 0 && errno == ESRCH) {
         return ERROR_INVALID_PROCID;
     }
-    std::optional<unsigned long long> startTime = startTimeOf(identity.pid);
+    unsigned long long startTime = 0;
     int result = -1;
     int error = ESRCH;
-    if (startTime && *startTime == identity.startTime) {
+    if (procstatusCurrentStartTime(identity.pid, &startTime) && startTime == identity.startTime) {
         result = terminate(handle, identity.pid);
         error = errno;
     }

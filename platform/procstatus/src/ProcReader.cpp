@@ -2,12 +2,14 @@
 
 #include "StatLine.h"
 #include "TaskMapping.h"
+#include "procstatus/DosQProcStatus.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -376,4 +378,17 @@ bool readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out) {
     if (anyGone)
         std::erase_if(cache->processes, [](const CachedProcess& p) { return p.pid < 0; });
     return true;
+}
+
+bool procstatusCurrentStartTime(pid_t pid, unsigned long long* startTime) {
+    const std::string path = procstatusProcRoot() + "/" + std::to_string(pid) + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    StatFields fields{};
+    const bool read = readStatAt(fd, &fields);
+    close(fd);
+    if (read)
+        *startTime = fields.startTime;
+    return read;
 }

@@ -41,6 +41,11 @@ bool procstatusLiveIdentity(std::uint16_t id, LiveProcessIdentity* out);
 // Where the live source reads from: PROCSTATUS_PROC or "/proc".
 std::string procstatusProcRoot();
 
+// Reads the start time that process `pid` has now (field 22 of its stat
+// file under procstatusProcRoot()), with the parser the snapshots use. False
+// when the process is gone or its stat line cannot be read.
+bool procstatusCurrentStartTime(pid_t pid, unsigned long long* startTime);
+
 // Capture file: the way a snapshot travels.
 //   0  8  "PROCSNAP"
 //   8  2  segmentBase under which the buffer was filled, little-endian
