@@ -58,6 +58,8 @@ struct XlfdName {
 };
 
 bool parseXlfd(const std::string& text, XlfdName* name);
+// Face names compare with the case of the ASCII letters ignored.
+bool equalIgnoringCase(const char* a, const char* b);
 // The face name a font is listed under: the platform's classic names where
 // one exists, " Bold" for a bold weight, italics under their upright's name.
 std::string faceNameOf(const XlfdName& name);

@@ -33,13 +33,6 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
-bool equalIgnoringCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (lowerAscii(*a) != lowerAscii(*b))
-            return false;
-    return *a == *b;
-}
-
 std::string titleCase(const std::string& text) {
     std::string result = lowerAscii(text);
     bool wordStart = true;
@@ -157,6 +150,13 @@ bool fontOrder(const std::unique_ptr<Font>& a, const std::unique_ptr<Font>& b) {
 }
 
 } // namespace
+
+bool equalIgnoringCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (lowerAscii(*a) != lowerAscii(*b))
+            return false;
+    return *a == *b;
+}
 
 bool parseXlfd(const std::string& text, XlfdName* name) {
     if (text.empty() || text[0] != '-')

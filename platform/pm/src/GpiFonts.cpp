@@ -13,16 +13,6 @@ constexpr HDC DISPLAY_DC = 0xDC000001;
 constexpr LONG GPI_ALTERROR = -1;
 constexpr LONG MAX_LOCAL_ID = 254;
 
-bool sameFace(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
-        char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
-        if (x != y)
-            return false;
-    }
-    return *a == *b;
-}
-
 void copyMetrics(const FONTMETRICS& from, LONG length, void* to) {
     std::memcpy(to, &from, static_cast<std::size_t>(std::min<LONG>(length, sizeof from)));
 }
@@ -64,7 +54,7 @@ LONG GpiQueryFonts(HPS hps, ULONG options, PCSZ faceName, LONG* fontCount, LONG 
     if (options & QF_PUBLIC) {
         auto* out = reinterpret_cast<unsigned char*>(metrics);
         for (const FONTMETRICS& m : publicFontMetrics()) {
-            if (faceName != nullptr && !sameFace(m.szFacename, faceName))
+            if (faceName != nullptr && !equalIgnoringCase(m.szFacename, faceName))
                 continue;
             ++matching;
             if (copied < wanted) {
