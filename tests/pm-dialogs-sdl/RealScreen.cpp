@@ -92,27 +92,12 @@ unsigned long focusedWindow() {
     return focus == PointerRoot ? 0 : focus;
 }
 
-std::string shellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 int runCommand(const std::string& command, std::string* output, int timeoutSeconds) {
-    const std::string bounded = "timeout -k 2 " + std::to_string(timeoutSeconds) + " sh -c " +
-                                shellQuote(command) + " </dev/null 2>&1";
-    FILE* pipe = popen(bounded.c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    std::array<char, 4096> buffer;
-    std::string text;
-    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        text.append(buffer.data(), got);
-    const int status = pclose(pipe);
+    int status = -1;
+    std::string text = runShellCommand(command + " 2>&1", &status, timeoutSeconds);
     if (output != nullptr)
         *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 
 std::string xdotoolKey(const std::string& scriptKey) {

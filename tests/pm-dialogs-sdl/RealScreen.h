@@ -2,6 +2,8 @@
 // them, and input that goes through the server as a user's would.
 #pragma once
 
+#include "ShellCommand.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -19,10 +21,9 @@ int screenHeight();
 // The window with the keyboard focus; 0 for none.
 unsigned long focusedWindow();
 
-// Runs `command` through /bin/sh, killed after `timeoutSeconds`; returns its
-// exit status (124 when it ran out of time) and stores its output.
+// runShellCommand with standard error joined to the output, for callers that
+// test the status: returns it (124 when it ran out of time) and stores the output.
 int runCommand(const std::string& command, std::string* output = nullptr, int timeoutSeconds = 20);
-std::string shellQuote(const std::string& text);
 
 // xdotool's name of a key named as a script names it ("Enter" is "Return").
 std::string xdotoolKey(const std::string& scriptKey);

@@ -15,37 +15,6 @@
 #include <thread>
 #include <unistd.h>
 
-std::string shellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-std::string runCommand(const std::string& command, int* status, int timeoutSeconds) {
-    const std::string bounded = "timeout -k 2 " + std::to_string(timeoutSeconds) + " sh -c " +
-                                shellQuote(command) + " </dev/null";
-    std::string output;
-    FILE* pipe = popen(bounded.c_str(), "r");
-    if (!pipe) {
-        if (status)
-            *status = -1;
-        return output;
-    }
-    std::array<char, 4096> buffer;
-    std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), got);
-    const int result = pclose(pipe);
-    if (status)
-        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return output;
-}
-
 unsigned long findWindowByName(const std::string& name, int timeoutSeconds, bool onlyVisible) {
     std::string pattern = "^";
     for (char c : name) {
@@ -63,7 +32,7 @@ unsigned long findWindowMatching(const std::string& pattern, int timeoutSeconds,
                                 (timeoutSeconds > 0 ? "--sync " : "") + "--name " +
                                 shellQuote(pattern) + " 2>/dev/null | head -n1";
     int status = 0;
-    const std::string output = runCommand(command, &status, std::max(timeoutSeconds, 5));
+    const std::string output = runShellCommand(command, &status, std::max(timeoutSeconds, 5));
     return std::strtoul(output.c_str(), nullptr, 10);
 }
 
@@ -85,7 +54,7 @@ Geometry windowGeometry(unsigned long window) {
 bool captureWindow(unsigned long window, const std::string& path, Picture* picture,
                    std::string* error) {
     int status = 0;
-    const std::string output = runCommand(
+    const std::string output = runShellCommand(
         "import -window " + std::to_string(window) + " png:" + shellQuote(path) + " 2>&1", &status);
     if (status != 0) {
         *error = "import failed: " + output;

@@ -4,14 +4,11 @@
 #include "Files.h"
 #include "Picture.h"
 #include "ProgramRun.h"
+#include "ShellCommand.h"
 
 #include <functional>
 #include <string>
 #include <vector>
-
-// Runs `command` through /bin/sh, bounded by `timeout` seconds; returns its
-// standard output and stores its exit status (124 after the time ran out).
-std::string runCommand(const std::string& command, int* status = nullptr, int timeoutSeconds = 20);
 
 // The id of the first window whose name is exactly `name`, waiting for one up
 // to `timeoutSeconds` (0: looking once); 0 when there is none. `onlyVisible`
@@ -44,7 +41,6 @@ bool captureWindow(unsigned long window, const std::string& path, Picture* pictu
 // Asks the window to close as a window manager's close button does.
 bool sendDeleteWindow(unsigned long window);
 
-std::string shellQuote(const std::string& text);
 std::string temporaryDirectory();
 
 // Waits up to `timeoutSeconds` until the file holds a line for which `wanted`

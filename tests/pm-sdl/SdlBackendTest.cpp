@@ -265,7 +265,7 @@ TEST_F(SdlBackend, InputIsReportedOnceInOurTerms) {
     for (const char* keysym : {"eacute", "EuroSign"})
         ASSERT_TRUE(bindKeysym(keysym)) << keysym;
     int status = 0;
-    runCommand("xdotool windowfocus --sync " + std::to_string(window), &status);
+    runShellCommand("xdotool windowfocus --sync " + std::to_string(window), &status);
     ASSERT_EQ(status, 0);
 
     for (const InputCase& c : inputCases) {
@@ -273,7 +273,7 @@ TEST_F(SdlBackend, InputIsReportedOnceInOurTerms) {
         sdlBackendWait(20);
         reported.clear();
         // A marker after the input: once it is reported, all of the input is.
-        runCommand(std::string("xdotool ") + c.xdotool + " && xdotool key F12", &status);
+        runShellCommand(std::string("xdotool ") + c.xdotool + " && xdotool key F12", &status);
         ASSERT_EQ(status, 0) << c.xdotool;
         ASSERT_TRUE(pumpUntilReported("key 2 0 2b")) << "the marker key never came";
         std::vector<std::string> got;
@@ -290,7 +290,7 @@ TEST_F(SdlBackend, MotionIsReportedInWindowCoordinates) {
     sdlBackendShow(viewOf(pixels, 200, 300, "MotionTest"));
     const unsigned long window = findWindowByName("MotionTest", 10);
     ASSERT_NE(window, 0u);
-    runCommand("xdotool mousemove --window " + std::to_string(window) + " 10 40");
+    runShellCommand("xdotool mousemove --window " + std::to_string(window) + " 10 40");
     EXPECT_TRUE(pumpUntilReported("move 81 10 9"));
 }
 
@@ -301,16 +301,16 @@ TEST_F(SdlBackend, WindowManagerChangesAreReportedInDesktopTerms) {
     ASSERT_NE(window, 0u);
     const std::string id = std::to_string(window);
 
-    runCommand("xdotool windowmove " + id + " 300 100");
+    runShellCommand("xdotool windowmove " + id + " 300 100");
     // Top-left (300, 100) on the screen: lower-left at 768 - 100 - 48.
     EXPECT_TRUE(pumpUntilReported("moved 81 300 620"));
 
     // Taller by 12 with the top edge kept: the lower-left corner goes down.
-    runCommand("xdotool windowsize " + id + " 80 60");
+    runShellCommand("xdotool windowsize " + id + " 80 60");
     EXPECT_TRUE(pumpUntilReported("resized 81 80 60"));
     EXPECT_TRUE(pumpUntilReported("moved 81 300 608"));
 
-    runCommand("xdotool windowfocus --sync " + id);
+    runShellCommand("xdotool windowfocus --sync " + id);
     EXPECT_TRUE(pumpUntilReported("activated 81 yes"));
 
     ASSERT_TRUE(sendDeleteWindow(window));
@@ -347,12 +347,13 @@ TEST_P(SdlBackendLook, FramesGetTitleAndIconDialogsNoBorder) {
     EXPECT_EQ(windowProperty(window, "_NET_WM_NAME"), std::string(c.name) + " Proze\xC3\x9F");
     const std::string id = std::to_string(window);
 
-    const std::string iconProperty = runCommand("xprop -id " + id + " -notype 32c _NET_WM_ICON");
+    const std::string iconProperty =
+        runShellCommand("xprop -id " + id + " -notype 32c _NET_WM_ICON");
     EXPECT_NE(iconProperty.find("= 2, 2, 4278190080, 4294967295, 0, 4278190080"), std::string::npos)
         << iconProperty;
-    const std::string hints = runCommand("xprop -id " + id + " -notype _MOTIF_WM_HINTS");
+    const std::string hints = runShellCommand("xprop -id " + id + " -notype _MOTIF_WM_HINTS");
     EXPECT_NE(hints.find(c.motifHints), std::string::npos) << hints;
-    const std::string state = runCommand("xprop -id " + id + " -notype _NET_WM_STATE");
+    const std::string state = runShellCommand("xprop -id " + id + " -notype _NET_WM_STATE");
     EXPECT_EQ(state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos, c.skipTaskbar)
         << state;
 }

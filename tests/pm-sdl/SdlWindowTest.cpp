@@ -85,9 +85,10 @@ class RealWindow : public TestAppRun {
         ASSERT_TRUE(makeAtomKnown("_MOTIF_WM_HINTS"));
         pid = start({"TESTAPP_LOG=" + log, "PM_TRACE=" + directory + "/trace"});
         ASSERT_GT(pid, 0);
-        const std::string found = runCommand("xdotool search --sync --onlyvisible --pid " +
-                                                 std::to_string(pid) + " 2>/dev/null | head -n1",
-                                             nullptr, waitSeconds);
+        const std::string found =
+            runShellCommand("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
+                                " 2>/dev/null | head -n1",
+                            nullptr, waitSeconds);
         window = std::strtoul(found.c_str(), nullptr, 10);
         ASSERT_NE(window, 0u) << "no window appeared\n" << logText();
         ASSERT_TRUE(logged("paint 1")) << logText();
@@ -123,7 +124,7 @@ TEST_F(RealWindow, AppearsAsADecoratedWindowWithItsTitle) {
     EXPECT_GT(geometry.height, 100);
     // A frame gets the window manager's title bar and border.
     const std::string hints =
-        runCommand("xprop -id " + std::to_string(window) + " _MOTIF_WM_HINTS");
+        runShellCommand("xprop -id " + std::to_string(window) + " _MOTIF_WM_HINTS");
     EXPECT_NE(hints.find("= 0x2, 0x0, 0x1, 0x0, 0x0"), std::string::npos) << hints;
 }
 
@@ -131,14 +132,14 @@ TEST_F(RealWindow, ClickReachesTheClientInItsCoordinates) {
     // The client fills the window below the menu bar, so a point of the
     // window counted from its top is the client's point counted from the
     // bottom of the window.
-    runCommand("xdotool mousemove --window " + std::to_string(window) + " 30 " +
-               std::to_string(geometry.height - 1 - 25) + " click 1");
+    runShellCommand("xdotool mousemove --window " + std::to_string(window) + " 30 " +
+                    std::to_string(geometry.height - 1 - 25) + " click 1");
     EXPECT_TRUE(logged("button1down 30 25")) << logText();
     EXPECT_TRUE(logged("button1up 30 25")) << logText();
 }
 
 TEST_F(RealWindow, F3ClosesTheProgram) {
-    runCommand("xdotool windowfocus --sync " + std::to_string(window) + " key F3");
+    runShellCommand("xdotool windowfocus --sync " + std::to_string(window) + " key F3");
     const int status = waitForProgram(pid, waitSeconds);
     ASSERT_NE(status, -1) << "still running\n" << logText();
     EXPECT_EQ(status, 0) << logText();
@@ -208,15 +209,16 @@ TEST_F(RealWindow, ClientPictureIsTheHeadlessOnePelForPel) {
     const Size realClient = paintedSize(directory + "/trace");
     ASSERT_GT(realClient.height, 0);
     const int menuHeight = geometry.height - realClient.height;
-    runCommand("xdotool windowsize " + std::to_string(window) + " " + std::to_string(client.width) +
-               " " + std::to_string(client.height + menuHeight));
+    runShellCommand("xdotool windowsize " + std::to_string(window) + " " +
+                    std::to_string(client.width) + " " +
+                    std::to_string(client.height + menuHeight));
     ASSERT_TRUE(logged("paint 2")) << logText();
     const Size repainted = paintedSize(directory + "/trace", 2);
     ASSERT_EQ(repainted.width, client.width);
     ASSERT_EQ(repainted.height, client.height);
     // The window shows a pass once the program is idle again; a key handled
     // after the paint proves that it was.
-    runCommand("xdotool windowfocus --sync " + std::to_string(window) + " key x");
+    runShellCommand("xdotool windowfocus --sync " + std::to_string(window) + " key x");
     ASSERT_TRUE(waitForLine(
         log, [](const std::string& l) { return startsWith(l, "char "); }, waitSeconds))
         << logText();
