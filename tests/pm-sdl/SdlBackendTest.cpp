@@ -1,6 +1,6 @@
 // The SDL backend on a real X server: windows, pictures and input, with the
 // window core replaced by a recorder of what the backend reports.
-#include "Backend.h"
+#include "sdl/SdlBackend.h"
 #include "Commands.h"
 
 #include <gtest/gtest.h>

@@ -7,11 +7,11 @@
 #include "Window.h"
 #include "pm/pm.h"
 
-// The desktop's size: PM_DESKTOP for headless, the display's for sdl.
+// The desktop's size, as the backend gives it.
 SIZEL desktopSize();
 // Brings the composed picture of a top-level window up to date.
 void composeTopLevel(Window& top);
-// Shows the top-level windows that changed (sdl; headless composes lazily).
+// Hands the top-level windows that changed to a backend that shows them.
 void presentChangedWindows();
 // Every showing top-level window, bottom to top, onto the desktop picture.
 void composeDesktop(Surface& desktop);

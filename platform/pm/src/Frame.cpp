@@ -144,7 +144,7 @@ void registerFrameClass() {
 }
 
 bool frameHasOwnTitleBar(const Window&) {
-    return activeBackend() == BackendKind::headless;
+    return !windowSystem.backend->managerDecorates;
 }
 
 LONG frameBorderWidth(const Window& frame) {

@@ -17,10 +17,9 @@ constexpr HAB THE_ANCHOR_BLOCK = 1;
 constexpr HMQ THE_QUEUE = 1;
 
 void openBackend() {
-    if (activeBackend() != BackendKind::sdl)
-        return;
+    windowSystem.backend = &chooseBackend();
     std::string error;
-    if (sdlBackendOpen(&error))
+    if (windowSystem.backend->open(&error))
         return;
     std::fprintf(stderr,
                  "%s: no display to open (%s); to run without one, set PM_BACKEND=headless\n",
@@ -48,8 +47,7 @@ HAB WinInitialize(ULONG) {
 BOOL WinTerminate(HAB) {
     if (!windowSystem.initialised)
         return FALSE;
-    if (activeBackend() == BackendKind::sdl)
-        sdlBackendClose();
+    windowSystem.backend->close();
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 // user-interface thread only.
 #pragma once
 
+#include "Backend.h"
 #include "Surface.h"
 #include "pm/pm.h"
 
@@ -58,6 +59,8 @@ struct WindowSystem {
     HWND mainClient = NULLHANDLE; // the client of the first standard window
     std::thread::id uiThread;
     bool initialised = false;
+    // The backend WinInitialize chose; until then the in-memory desktop.
+    const Backend* backend = &headlessBackend;
     int invalidCount = 0; // windows with an invalid area
     bool anyComposeDirty = true;
 };

@@ -42,8 +42,8 @@ void destroyTree(Window& w) {
     }
     if (w.parent == HWND_DESKTOP) {
         windowSystem.anyComposeDirty = true;
-        if (w.everPresented && activeBackend() == BackendKind::sdl)
-            sdlBackendForget(w.handle);
+        if (w.everPresented)
+            windowSystem.backend->forget(w.handle);
     }
     if (windowSystem.active == w.handle)
         windowSystem.active = NULLHANDLE;

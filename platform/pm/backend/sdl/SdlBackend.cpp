@@ -1,6 +1,6 @@
 // The sdl backend: every top-level window is a real window on the display,
 // drawn in software through its window surface.
-#include "Backend.h"
+#include "sdl/SdlBackend.h"
 #include "sdl/SdlTranslate.h"
 #include "sdl/SdlX11Errors.h"
 
@@ -550,3 +550,15 @@ void sdlBackendWake() {
     event.type = wakeEventType;
     SDL_PushEvent(&event);
 }
+
+const Backend sdlBackend{
+    .name = "sdl",
+    .open = sdlBackendOpen,
+    .close = sdlBackendClose,
+    .desktopSize = sdlDesktopSize,
+    .show = sdlBackendShow,
+    .forget = sdlBackendForget,
+    .wait = sdlBackendWait,
+    .wake = sdlBackendWake,
+    .managerDecorates = true,
+};
