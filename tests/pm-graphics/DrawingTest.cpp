@@ -1,6 +1,9 @@
 #include "Canvas.h"
 #include "ChildProcess.h"
 #include "Trace.h"
+#include "pm/fonts.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include <gtest/gtest.h>
 

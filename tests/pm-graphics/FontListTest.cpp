@@ -1,6 +1,8 @@
 #include "Canvas.h"
 #include "ChildProcess.h"
 #include "FontRecords.h"
+#include "pm/fonts.h"
+#include "pm/types.h"
 
 #include <gtest/gtest.h>
 

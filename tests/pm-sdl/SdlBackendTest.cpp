@@ -2,6 +2,8 @@
 // window core replaced by a recorder of what the backend reports.
 #include "sdl/SdlBackend.h"
 #include "Commands.h"
+#include "pm/resources.h"
+#include "pm/types.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,11 @@
 #include "Script.h"
 #include "TitleBar.h"
 #include "Window.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,11 @@
 //   linger      closes itself 700 ms after it starts
 //   once        quits as soon as the first paint pass has ended
 //   idle        a second thread invalidates the client every 2 seconds
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 #include "testapp_ids.h"
 
 #include <pm/pm.h>

@@ -1,5 +1,10 @@
 // The resources of the test program: a menu bar with one pull-down, an
 // accelerator F3 for Exit, a small icon and a dialog.
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 #include "testapp_ids.h"
 
 #include <pm/pm.h>

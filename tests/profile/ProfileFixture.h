@@ -1,7 +1,8 @@
 // Each test gets a folder of its own and PM_PROFILE pointing into it.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/profile.h"
+#include "pm/types.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,6 @@
 #include "ProfileFixture.h"
+#include "pm/profile.h"
+#include "pm/types.h"
 
 #include <numeric>
 

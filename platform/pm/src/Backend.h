@@ -5,7 +5,8 @@
 #pragma once
 
 #include "Surface.h"
-#include "pm/pm.h"
+#include "pm/resources.h"
+#include "pm/types.h"
 
 #include <string>
 #include <vector>

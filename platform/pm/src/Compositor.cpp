@@ -1,4 +1,6 @@
 #include "Compositor.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Backend.h"
 #include "Frame.h"

@@ -5,7 +5,7 @@
 
 #include "Surface.h"
 #include "Window.h"
-#include "pm/pm.h"
+#include "pm/types.h"
 
 // The desktop's size, as the backend gives it.
 SIZEL desktopSize();

@@ -1,6 +1,10 @@
 #include "Script.h"
 #include "Trace.h"
 #include "Window.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <cstdio>
 #include <string>

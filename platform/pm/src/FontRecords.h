@@ -2,7 +2,8 @@
 #pragma once
 
 #include "Fonts.h"
-#include "pm/pm.h"
+#include "pm/fonts.h"
+#include "pm/types.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

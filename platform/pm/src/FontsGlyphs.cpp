@@ -1,4 +1,6 @@
 #include "FontRecords.h"
+#include "pm/fonts.h"
+#include "pm/types.h"
 
 #include FT_GZIP_H
 #include FT_SYSTEM_H

@@ -1,4 +1,6 @@
 #include "FontRecords.h"
+#include "pm/fonts.h"
+#include "pm/types.h"
 
 #include FT_TRUETYPE_TABLES_H
 

@@ -1,4 +1,9 @@
 #include "Frame.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Backend.h"
 #include "Compositor.h"

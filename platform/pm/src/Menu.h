@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Window.h"
+#include "pm/types.h"
 
 void registerMenuClass();
 // The pull-down that is open, or NULLHANDLE; it takes the keys while open.

@@ -1,4 +1,7 @@
 #include "MessageQueue.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include "Input.h"
 

@@ -1,6 +1,7 @@
 // The profile calls on the user profile, HINI_USERPROFILE; other handles fail.
 #include "Profile.h"
-#include "pm/pm.h"
+#include "pm/profile.h"
+#include "pm/types.h"
 
 #include <algorithm>
 #include <cstring>

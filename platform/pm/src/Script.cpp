@@ -1,4 +1,7 @@
 #include "Script.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Backend.h"
 #include "Compositor.h"

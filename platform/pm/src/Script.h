@@ -3,7 +3,7 @@
 // main window's first paint, then WM_QUIT.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/types.h"
 
 #include <string>
 

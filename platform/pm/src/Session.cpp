@@ -6,6 +6,8 @@
 #include "Script.h"
 #include "TitleBar.h"
 #include "Window.h"
+#include "pm/messages.h"
+#include "pm/types.h"
 
 #include <cstdio>
 #include <cstdlib>

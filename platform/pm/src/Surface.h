@@ -3,7 +3,7 @@
 // origin at the lower-left pel, y up, rectangles exclusive of right and top.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/types.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "Backend.h"
 #include "Surface.h"
-#include "pm/pm.h"
+#include "pm/types.h"
 
 #include <memory>
 #include <string>

@@ -3,6 +3,9 @@
 #include "Frame.h"
 #include "Painting.h"
 #include "Window.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <algorithm>
 

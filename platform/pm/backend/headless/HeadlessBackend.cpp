@@ -1,6 +1,7 @@
 // The headless backend: no display and no input of its own; the top-level
 // windows are laid onto a desktop picture in memory when one is asked for.
 #include "Backend.h"
+#include "pm/types.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,9 @@
 // The sdl backend: every top-level window is a real window on the display,
 // drawn in software through its window surface.
 #include "sdl/SdlBackend.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 #include "sdl/SdlTranslate.h"
 #include "sdl/SdlX11Errors.h"
 

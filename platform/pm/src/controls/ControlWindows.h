@@ -2,7 +2,7 @@
 // siblings in creation order, groups, and notifications to the owner.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/types.h"
 
 #include <string>
 #include <vector>

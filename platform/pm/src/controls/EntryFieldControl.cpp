@@ -1,9 +1,15 @@
 // WC_ENTRYFIELD: one line of text that the user types into, with a cursor
 // while it has the focus. The text is the window text; the field keeps only
 // the cursor and how far the text is scrolled.
+#include "Fonts.h"
 #include "controls/ControlDrawing.h"
 #include "controls/ControlProcs.h"
 #include "controls/ControlWindows.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -3,6 +3,10 @@
 // button (else the default one), Escape is the command DID_CANCEL, and a
 // button's mnemonic letter presses it.
 #include "dialogs/DialogKeys.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "controls/ControlDrawing.h"
 #include "controls/ControlWindows.h"
