@@ -103,8 +103,8 @@ class SdlBackend : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/xvfb-run-test";
-        std::string error;
-        ASSERT_TRUE(sdlBackendOpen(&error)) << error;
+        const Status opened = sdlBackendOpen();
+        ASSERT_TRUE(opened.ok()) << opened.reason;
         reported.clear();
         directory = temporaryDirectory();
         ASSERT_FALSE(directory.empty());
@@ -380,8 +380,8 @@ TEST_F(SdlBackend, WakeFromAnotherThreadEndsAnUnboundedWait) {
 
 TEST(SdlBackendClosed, CallsAfterCloseDoNothing) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
-    std::string error;
-    ASSERT_TRUE(sdlBackendOpen(&error)) << error;
+    const Status opened = sdlBackendOpen();
+    ASSERT_TRUE(opened.ok()) << opened.reason;
     sdlBackendClose();
     sdlBackendWake(); // a refresh thread may still run while the program ends
     sdlBackendWait(0);

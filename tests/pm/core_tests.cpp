@@ -476,7 +476,7 @@ std::vector<HWND> forgotten;
 
 const Backend recordingBackend{
     .name = "recording",
-    .open = [](std::string*) { return true; },
+    .open = [] { return Status::success(); },
     .close = [] {},
     .desktopSize =
         [] {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Surface.h"
+#include "platform/Status.h"
 #include "pm/resources.h"
 #include "pm/types.h"
 
@@ -35,8 +36,8 @@ struct TopLevelView {
 // one record of them; the core asks the record, never which backend it is.
 struct Backend {
     const char* name; // as PM_BACKEND names it
-    // Opens the display; false (with a one-line reason) when there is none.
-    bool (*open)(std::string* error);
+    // Opens the display; fails (with a one-line reason) when there is none.
+    Status (*open)();
     void (*close)();
     SIZEL (*desktopSize)();
     // Creates, updates, moves, shows or hides a top-level window. nullptr:

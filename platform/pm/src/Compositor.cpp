@@ -108,8 +108,8 @@ void composeDesktop(Surface& desktop) {
     }
 }
 
-bool writeDesktopPng(const std::string& path, std::string* error) {
+Status writeDesktopPng(const std::string& path) {
     Surface desktop;
     composeDesktop(desktop);
-    return writePng(desktop, path, error);
+    return writePng(desktop, path);
 }

@@ -15,5 +15,5 @@ void composeTopLevel(Window& top);
 void presentChangedWindows();
 // Every showing top-level window, bottom to top, onto the desktop picture.
 void composeDesktop(Surface& desktop);
-// The desktop as a PNG file; on failure `error` says why.
-bool writeDesktopPng(const std::string& path, std::string* error);
+// The desktop as a PNG file.
+Status writeDesktopPng(const std::string& path);

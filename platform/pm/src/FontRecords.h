@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Fonts.h"
+#include "platform/Owned.h"
 #include "pm/fonts.h"
 #include "pm/types.h"
 
@@ -87,4 +88,8 @@ void ensureFontLoaded(const Font* font);
 // FreeType is not safe for use from several threads at once: every use of
 // the library holds this lock.
 std::mutex& freetypeLock();
-FT_Library freetypeLibrary(); // nullptr when FreeType cannot start
+// nullptr when FreeType cannot start. It lives as long as the process: a
+// thread may still draw text while the program ends.
+FT_Library freetypeLibrary();
+// A face opened for one use, closed when its owner goes.
+using OwnedFace = Owned<FT_FaceRec_, FT_Done_Face>;

@@ -61,6 +61,13 @@ bool parseLong(const std::string& text, LONG* value) {
     return true;
 }
 
+// A script command's answer from an operation's: its reason goes to `error`.
+bool keptReason(const Status& status, std::string* error) {
+    if (!status)
+        *error = status.reason;
+    return status.ok();
+}
+
 // A click at a point of a top-level window: down and up through the input path.
 void clickTopLevel(HWND topLevel, LONG x, LONG y) {
     inputButton(topLevel, x, y, true, false, false);
@@ -167,9 +174,9 @@ bool runCommand(const std::string& line, std::string* error) {
         return true;
     }
     if (verb == "screenshot" && args.size() == 1)
-        return writeDesktopPng(args[0], error);
+        return keptReason(writeDesktopPng(args[0]), error);
     if (verb == "dump" && args.size() == 1)
-        return writeDump(args[0], error);
+        return keptReason(writeDump(args[0]), error);
     *error = "not a command";
     return false;
 }
@@ -302,10 +309,9 @@ bool screenshotAtIdle() {
     if (screenshot.path.empty() || screenshot.done || !paintRecord.mainPainted)
         return false;
     screenshot.done = true;
-    std::string error;
-    if (!writeDesktopPng(screenshot.path, &error))
+    if (Status written = writeDesktopPng(screenshot.path); !written)
         std::fprintf(stderr, "pm: cannot write the screenshot %s: %s\n", screenshot.path.c_str(),
-                     error.c_str());
+                     written.reason.c_str());
     WinPostMsg(NULLHANDLE, WM_QUIT, nullptr, nullptr);
     return true;
 }

@@ -3,6 +3,7 @@
 // main window's first paint, then WM_QUIT.
 #pragma once
 
+#include "platform/Status.h"
 #include "pm/types.h"
 
 #include <string>
@@ -27,4 +28,4 @@ int scriptAtIdle();
 bool screenshotAtIdle();
 
 // One line per showing window and control, topmost window first.
-bool writeDump(const std::string& path, std::string* error);
+Status writeDump(const std::string& path);

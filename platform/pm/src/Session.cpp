@@ -20,12 +20,12 @@ constexpr HMQ THE_QUEUE = 1;
 
 void openBackend() {
     windowSystem.backend = &chooseBackend();
-    std::string error;
-    if (windowSystem.backend->open(&error))
+    const Status opened = windowSystem.backend->open();
+    if (opened)
         return;
     std::fprintf(stderr,
                  "%s: no display to open (%s); to run without one, set PM_BACKEND=headless\n",
-                 program_invocation_short_name, error.empty() ? "unknown reason" : error.c_str());
+                 program_invocation_short_name, opened.reason.c_str());
     std::exit(1);
 }
 

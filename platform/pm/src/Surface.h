@@ -3,6 +3,8 @@
 // origin at the lower-left pel, y up, rectangles exclusive of right and top.
 #pragma once
 
+#include "platform/Status.h"
+
 #include "pm/types.h"
 
 #include <cstdint>
@@ -31,5 +33,5 @@ void drawLine(Surface& surface, POINTL from, POINTL to, const RECTL& clip, std::
 // Copies `source` so that its lower-left pel lands at (x, y) of `target`.
 void blitSurface(Surface& target, LONG x, LONG y, const Surface& source, const RECTL& clip);
 
-// Writes the surface as an 8-bit RGB PNG. On failure sets `error`.
-bool writePng(const Surface& surface, const std::string& path, std::string* error);
+// Writes the surface as an 8-bit RGB PNG; the reason of a failure names the path.
+Status writePng(const Surface& surface, const std::string& path);

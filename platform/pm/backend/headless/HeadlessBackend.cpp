@@ -31,8 +31,8 @@ SIZEL headlessDesktopSize() {
     return size;
 }
 
-bool headlessOpen(std::string*) {
-    return true;
+Status headlessOpen() {
+    return Status::success();
 }
 
 void headlessClose() {}

@@ -9,7 +9,7 @@
 
 // Fails (with a one-line reason) when there is no display, SDL's offscreen
 // fallback included. Opening an open backend succeeds.
-bool sdlBackendOpen(std::string* error);
+Status sdlBackendOpen();
 void sdlBackendClose();
 SIZEL sdlDesktopSize();
 void sdlBackendShow(const TopLevelView& view); // create, update, move, show or hide
