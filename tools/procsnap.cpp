@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "procsnap: the status buffer holds no complete record chain\n");
         return 1;
     }
-    std::string error;
-    if (!writeCaptureFile(argv[1], buffer.data, length, STATUS_SEGMENT_BASE, &error)) {
-        std::fprintf(stderr, "procsnap: %s\n", error.c_str());
+    if (Status written = writeCaptureFile(argv[1], buffer.data, length, STATUS_SEGMENT_BASE);
+        !written) {
+        std::fprintf(stderr, "procsnap: %s\n", written.reason.c_str());
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "CaptureFile.h"
 
 #include "StatusChain.h"
+#include "platform/Owned.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,8 +22,7 @@ std::uint32_t readLong(const std::uint8_t* at) {
 // every record of a known type lies whole inside the buffer, and every module
 // name starts inside it and ends with a NUL inside it. Collects the record
 // positions when `positions` is given.
-bool checkChain(const StatusBufferView& view, std::vector<std::size_t>* positions,
-                std::string* error) {
+Status checkChain(const StatusBufferView& view, std::vector<std::size_t>* positions) {
     std::string fault;
     const ChainEnd end = walkStatusChain(view, [&](const StatusRecord& record) {
         if (!fault.empty())
@@ -49,15 +49,11 @@ bool checkChain(const StatusBufferView& view, std::vector<std::size_t>* position
         if (positions != nullptr)
             positions->push_back(at);
     });
-    if (!fault.empty()) {
-        *error = fault;
-        return false;
-    }
-    if (end != ChainEnd::endRecord) {
-        *error = chainEndReason(end);
-        return false;
-    }
-    return true;
+    if (!fault.empty())
+        return Status::failure(fault);
+    if (end != ChainEnd::endRecord)
+        return Status::failure(chainEndReason(end));
+    return Status::success();
 }
 
 void relocate(std::uint8_t* copy, const std::uint8_t* original, std::size_t field,
@@ -99,8 +95,12 @@ std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPoi
     }
     const std::uint8_t* original = file + CAPTURE_HEADER_SIZE;
     std::vector<std::size_t> positions;
-    if (!checkChain(StatusBufferView{original, bufferLength, captureBase}, &positions, error))
+    if (Status chain =
+            checkChain(StatusBufferView{original, bufferLength, captureBase}, &positions);
+        !chain) {
+        *error = chain.reason;
         return PROCSTATUS_ERROR_BAD_CAPTURE;
+    }
 
     std::uint8_t* target = buffer.segment + buffer.offset;
     std::memcpy(target, original, bufferLength);
@@ -112,8 +112,9 @@ std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPoi
     }
     // Records that share bytes could be spoilt by relocation; say so rather
     // than hand on a chain the readers cannot follow.
-    if (!checkChain(StatusBufferView{target, bufferLength, buffer.offset}, nullptr, error)) {
-        *error = "overlapping records: " + *error;
+    if (Status chain = checkChain(StatusBufferView{target, bufferLength, buffer.offset}, nullptr);
+        !chain) {
+        *error = "overlapping records: " + chain.reason;
         return PROCSTATUS_ERROR_BAD_CAPTURE;
     }
     return PROCSTATUS_NO_ERROR;
@@ -121,8 +122,8 @@ std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPoi
 
 std::uint16_t replayCaptureFile(const char* path, FarPointer buffer, std::uint16_t size,
                                 std::string* error) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         *error = std::string("cannot open: ") + std::strerror(errno);
         return PROCSTATUS_ERROR_READ;
     }
@@ -130,42 +131,36 @@ std::uint16_t replayCaptureFile(const char* path, FarPointer buffer, std::uint16
     static std::uint8_t file[CAPTURE_HEADER_SIZE + CAPTURE_BUFFER_MAX + 1];
     std::size_t length = 0;
     while (length < sizeof file) {
-        const ssize_t got = read(fd, file + length, sizeof file - length);
+        const ssize_t got = read(fd.get(), file + length, sizeof file - length);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             *error = std::string("cannot read: ") + std::strerror(errno);
-            close(fd);
             return PROCSTATUS_ERROR_READ;
         }
         if (got == 0)
             break;
         length += static_cast<std::size_t>(got);
     }
-    close(fd);
     return replayCapture(file, length, buffer, size, error);
 }
 
-bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
-                      std::uint16_t segmentBase, std::string* error) {
-    if (length > CAPTURE_BUFFER_MAX) {
-        *error = "the buffer is larger than 65536 bytes";
-        return false;
-    }
+Status writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
+                        std::uint16_t segmentBase) {
+    if (length > CAPTURE_BUFFER_MAX)
+        return Status::failure("the buffer is larger than 65536 bytes");
     std::uint8_t header[CAPTURE_HEADER_SIZE] = {};
     std::memcpy(header, CAPTURE_MAGIC, sizeof CAPTURE_MAGIC);
     writeWord(header + 8, segmentBase);
     for (int i = 0; i < 4; ++i)
         header[12 + i] = static_cast<std::uint8_t>(length >> (8 * i));
 
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    auto writeAll = [fd](const std::uint8_t* data, std::size_t count) {
+    UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd)
+        return Status::fromErrno("cannot create " + path);
+    auto writeAll = [&fd](const std::uint8_t* data, std::size_t count) {
         while (count > 0) {
-            const ssize_t put = write(fd, data, count);
+            const ssize_t put = write(fd.get(), data, count);
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
@@ -176,11 +171,7 @@ bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::
         }
         return true;
     };
-    const bool written = writeAll(header, sizeof header) && writeAll(buffer, length);
-    const int writeErrno = errno;
-    if (close(fd) != 0 || !written) {
-        *error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
-        return false;
-    }
-    return true;
+    if (!writeAll(header, sizeof header) || !writeAll(buffer, length))
+        return Status::fromErrno("cannot write " + path);
+    return fd.close("cannot write " + path);
 }

@@ -43,9 +43,8 @@ LiveSource& liveSource() {
 
 std::uint16_t takeLiveSnapshot(LiveSource& source, FarPointer buffer, std::uint16_t size) {
     const std::string root = procstatusProcRoot();
-    if (!readLiveSnapshot(root.c_str(), &source.cache, &source.snapshot)) {
-        std::fprintf(stderr, "procstatus: cannot read %s: %s\n", root.c_str(),
-                     std::strerror(errno));
+    if (Status read = readLiveSnapshot(root.c_str(), &source.cache, &source.snapshot); !read) {
+        std::fprintf(stderr, "procstatus: %s\n", read.reason.c_str());
         return PROCSTATUS_ERROR_READ;
     }
 

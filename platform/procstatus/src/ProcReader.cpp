@@ -2,6 +2,7 @@
 
 #include "StatLine.h"
 #include "TaskMapping.h"
+#include "platform/Owned.h"
 #include "procstatus/DosQProcStatus.h"
 
 #include <algorithm>
@@ -92,15 +93,13 @@ void closeProcess(ProcCache* cache, CachedProcess* process) {
 // in `kept`, when given, while the budget allows.
 bool openAndReadStat(ProcCache* cache, int directory, const char* path, StatFields* out,
                      int* kept) {
-    const int fd = openat(directory, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(openat(directory, path, O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return false;
-    const bool read = readStatAt(fd, out);
+    const bool read = readStatAt(fd.get(), out);
     if (read && kept != nullptr && cache->openFds < cache->fdBudget) {
-        *kept = fd;
+        *kept = fd.release(); // the cache closes it
         ++cache->openFds;
-    } else {
-        close(fd);
     }
     return read;
 }
@@ -353,19 +352,19 @@ void clearProcCache(ProcCache* cache) {
     cache->openFds = 0;
 }
 
-bool readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out) {
+Status readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out) {
     out->processes.clear();
     out->threads.clear();
     out->names.clear();
     if (!openRoot(root, cache))
-        return false;
+        return Status::fromErrno(std::string("cannot read ") + root);
     // No pid has been handed out since the last listing: no process can have
     // started, and those that ended show when their stat is read. Read before
     // listing, so that a process starting meanwhile changes it next time.
     const long newest = newestPid(cache);
     if (newest < 0 || newest != cache->newestPid) {
         if (!listProcesses(cache))
-            return false;
+            return Status::fromErrno(std::string("cannot read ") + root);
         cache->newestPid = newest;
     }
     bool anyGone = false;
@@ -377,17 +376,16 @@ bool readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out) {
     }
     if (anyGone)
         std::erase_if(cache->processes, [](const CachedProcess& p) { return p.pid < 0; });
-    return true;
+    return Status::success();
 }
 
 bool procstatusCurrentStartTime(pid_t pid, unsigned long long* startTime) {
     const std::string path = procstatusProcRoot() + "/" + std::to_string(pid) + "/stat";
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return false;
     StatFields fields{};
-    const bool read = readStatAt(fd, &fields);
-    close(fd);
+    const bool read = readStatAt(fd.get(), &fields);
     if (read)
         *startTime = fields.startTime;
     return read;

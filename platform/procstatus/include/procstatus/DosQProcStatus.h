@@ -6,6 +6,8 @@
 //   PROCSTATUS_PROC=DIR      read another /proc tree (test fixtures)
 #pragma once
 
+#include "platform/Status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,10 +57,10 @@ bool procstatusCurrentStartTime(pid_t pid, unsigned long long* startTime);
 inline constexpr char CAPTURE_MAGIC[8] = {'P', 'R', 'O', 'C', 'S', 'N', 'A', 'P'};
 inline constexpr std::size_t CAPTURE_HEADER_SIZE = 16;
 
-// Writes the buffer (as filled under `segmentBase`) to `path`. On failure
-// returns false and sets `error` to a one-line reason.
-bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
-                      std::uint16_t segmentBase, std::string* error);
+// Writes the buffer (as filled under `segmentBase`) to `path`; a failure's
+// reason is one line.
+Status writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
+                        std::uint16_t segmentBase);
 
 // Replays the capture file image `file` (`length` bytes) into the buffer, every
 // offset relocated from the capture's segmentBase to buffer.offset, as

@@ -27,6 +27,8 @@ class UniqueFd {
     ~UniqueFd() { reset(); }
 
     int get() const { return fd_; }
+    // Gives the descriptor up to a caller that keeps it from now on.
+    int release() { return std::exchange(fd_, -1); }
     explicit operator bool() const { return fd_ >= 0; }
     // Closes the one held (if any) and holds `fd`.
     void reset(int fd = -1) {

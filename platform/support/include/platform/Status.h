@@ -8,7 +8,8 @@
 #include <utility>
 
 struct [[nodiscard]] Status {
-    std::string reason; // empty: success
+    std::string reason;  // empty: success
+    int systemError = 0; // the errno of a failed system call, for callers that map it
 
     bool ok() const { return reason.empty(); }
     explicit operator bool() const { return ok(); }
@@ -20,6 +21,9 @@ struct [[nodiscard]] Status {
     }
     // A failed system call: `what` followed by errno's text.
     static Status fromErrno(const std::string& what) {
-        return failure(what + ": " + std::strerror(errno));
+        const int error = errno;
+        Status status = failure(what + ": " + std::strerror(error));
+        status.systemError = error;
+        return status;
     }
 };
