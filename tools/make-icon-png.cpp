@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
-    if (!writePng(picture, argv[2], &error)) {
+    if (!writePng(picture, argv[2], &error, true)) {
         std::fprintf(stderr, "make-icon-png: %s\n", error.c_str());
         return 1;
     }

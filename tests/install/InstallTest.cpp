@@ -78,6 +78,12 @@ TEST_F(Installed, TheIconsHaveTheirSizesAndShowTheIconsPicture) {
         ASSERT_FALSE(icon.empty()) << error;
         EXPECT_EQ(icon.width, size);
         EXPECT_EQ(icon.height, size);
+        // RGBA (colour type 6 in the header), so the icon's screen-showing
+        // pels are transparent on any panel.
+        const std::string bytes =
+            readFile(at("share/icons/hicolor/" + name + "/apps/ormic.png"));
+        ASSERT_GT(bytes.size(), 26u);
+        EXPECT_EQ(bytes[25], 6);
         // Black outlines and white boxes both occur: the resource was drawn,
         // not a blank square.
         const bool black = std::count(icon.pixels.begin(), icon.pixels.end(), 0x000000u) > 0;
