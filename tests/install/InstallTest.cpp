@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class Installed : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         prefix = new TempFolder("install");
         int status = -1;
@@ -80,8 +80,7 @@ TEST_F(Installed, TheIconsHaveTheirSizesAndShowTheIconsPicture) {
         EXPECT_EQ(icon.height, size);
         // RGBA (colour type 6 in the header), so the icon's screen-showing
         // pels are transparent on any panel.
-        const std::string bytes =
-            readFile(at("share/icons/hicolor/" + name + "/apps/ormic.png"));
+        const std::string bytes = readFile(at("share/icons/hicolor/" + name + "/apps/ormic.png"));
         ASSERT_GT(bytes.size(), 26u);
         EXPECT_EQ(bytes[25], 6);
         // Black outlines and white boxes both occur: the resource was drawn,
@@ -104,12 +103,12 @@ TEST_F(Installed, TheIconsHaveTheirSizesAndShowTheIconsPicture) {
 TEST_F(Installed, TheDesktopEntryStartsOrmicWithItsIcon) {
     const std::vector<std::string> lines =
         readLines(at("share/applications/io.github.ormic.ormic.desktop"));
-    for (const char* wanted :
-         {"[Desktop Entry]", "Type=Application", "Name=ormic", "Exec=ormic", "Icon=ormic",
-          "Categories=System;Monitor;", "StartupWMClass=ormic"})
+    for (const char* wanted : {"[Desktop Entry]", "Type=Application", "Name=ormic", "Exec=ormic",
+                               "Icon=ormic", "Categories=System;Monitor;", "StartupWMClass=ormic"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end()) << wanted;
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.rfind("Comment=", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Comment=", 0) == 0;
+    }));
 }
 
 TEST_F(Installed, TheProgramsRunFromThePrefix) {
@@ -154,8 +153,8 @@ TEST_F(Installed, TheManualPagesRender) {
         const std::string text = runShellCommand(
             "MANWIDTH=80 man -l -Tutf8 " + shellQuote(path) + " 2>&1 | sed 's/.\\x08//g'", &status);
         EXPECT_EQ(status, 0);
-        for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "ENVIRONMENT",
-                                    "EXIT STATUS", "EXAMPLES", "SEE ALSO"})
+        for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "ENVIRONMENT", "EXIT STATUS",
+                                    "EXAMPLES", "SEE ALSO"})
             EXPECT_NE(text.find(std::string("\n") + section + "\n"), std::string::npos) << section;
     }
     const std::string procsnap = runShellCommand(

@@ -24,8 +24,8 @@ bool desktopSize(const char* value) {
     int width = 0;
     int height = 0;
     char rest = '\0';
-    return std::sscanf(value, "%dx%d%c", &width, &height, &rest) == 2 && width > 0 &&
-           height > 0 && width <= 16384 && height <= 16384 && value[0] >= '0' && value[0] <= '9';
+    return std::sscanf(value, "%dx%d%c", &width, &height, &rest) == 2 && width > 0 && height > 0 &&
+           width <= 16384 && height <= 16384 && value[0] >= '0' && value[0] <= '9';
 }
 
 // A file the program is to create or replace: its folder must let it.
@@ -66,8 +66,9 @@ bool checkPlatformEnvironment(std::string* error) {
         }
     }
     if (const char* value = std::getenv("PM_DESKTOP"); value != nullptr && !desktopSize(value)) {
-        *error = named("PM_DESKTOP", value) +
-                 " is not valid; it accepts WIDTHxHEIGHT in pels, each 1 to 16384, such as 1024x768";
+        *error =
+            named("PM_DESKTOP", value) +
+            " is not valid; it accepts WIDTHxHEIGHT in pels, each 1 to 16384, such as 1024x768";
         return false;
     }
     for (const char* name : {"PM_PROFILE", "PM_SCRIPT", "PM_TRACE", "PM_SCREENSHOT"}) {
@@ -78,7 +79,8 @@ bool checkPlatformEnvironment(std::string* error) {
         }
     }
     std::string why;
-    if (const char* path = std::getenv("PM_SCREENSHOT"); path != nullptr && !writablePath(path, &why)) {
+    if (const char* path = std::getenv("PM_SCREENSHOT");
+        path != nullptr && !writablePath(path, &why)) {
         *error = named("PM_SCREENSHOT", path) + ": the picture cannot be written (" + why + ")";
         return false;
     }

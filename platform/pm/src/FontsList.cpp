@@ -371,8 +371,9 @@ const std::vector<std::unique_ptr<Font>>& allFonts() {
                 all.push_back(std::move(font));
         // Text still shows in a stand-in font, but the user should know why it looks wrong.
         if (all.empty())
-            std::fprintf(stderr, "pm: no bitmap fonts in %s or %s; install the Debian packages "
-                                 "xfonts-75dpi and xfonts-100dpi\n",
+            std::fprintf(stderr,
+                         "pm: no bitmap fonts in %s or %s; install the Debian packages "
+                         "xfonts-75dpi and xfonts-100dpi\n",
                          bitmapFontDirectories[0], bitmapFontDirectories[1]);
         for (auto& font : listOutlineFonts(outlineFontDirectory))
             all.push_back(std::move(font));

@@ -44,8 +44,9 @@ bool writeRows(std::FILE* file, const Surface& surface, bool withAlpha, PngFailu
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width),
-                 static_cast<png_uint_32>(surface.height), 8, withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(surface.height), 8,
+                 withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 3); // screenshots: speed over the last few bytes
     png_write_info(png, info);
     // The pixels are stored top row first, the order PNG wants.
@@ -68,8 +69,7 @@ bool writeRows(std::FILE* file, const Surface& surface, bool withAlpha, PngFailu
 
 } // namespace
 
-bool writePng(const Surface& surface, const std::string& path, std::string* error,
-              bool withAlpha) {
+bool writePng(const Surface& surface, const std::string& path, std::string* error, bool withAlpha) {
     auto fail = [&](const std::string& message) {
         if (error != nullptr)
             *error = path + ": " + message;

@@ -1,7 +1,7 @@
 // PROCSTATUS_CAPTURE and PROCSTATUS_PROC: a mistyped setting must fail, not
 // quietly show this machine's /proc.
-#include "CaptureFile.h"
 #include "SourceSettings.h"
+#include "CaptureFile.h"
 
 #include "procstatus/DosQProcStatus.h"
 
@@ -18,7 +18,8 @@ std::string named(const char* name, const char* value) {
 
 bool captureUsable(const char* capture, bool readCapture, std::string* error) {
     if (*capture == '\0') {
-        *error = "PROCSTATUS_CAPTURE is set but empty; it accepts a capture file (procsnap writes one)";
+        *error =
+            "PROCSTATUS_CAPTURE is set but empty; it accepts a capture file (procsnap writes one)";
         return false;
     }
     if (!readCapture)
