@@ -109,6 +109,17 @@ TEST_F(Installed, TheDesktopEntryStartsOrmicWithItsIcon) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.rfind("Comment=", 0) == 0;
     }));
+    int status = -1;
+    runShellCommand("command -v desktop-file-validate", &status);
+    if (status == 0) {
+        const std::string report = runShellCommand(
+            "desktop-file-validate " +
+                shellQuote(at("share/applications/io.github.ormic.ormic.desktop").string()) +
+                " 2>&1",
+            &status);
+        EXPECT_EQ(status, 0) << report;
+        EXPECT_EQ(report, "");
+    }
 }
 
 TEST_F(Installed, TheProgramsRunFromThePrefix) {
