@@ -61,6 +61,8 @@ extern const Backend sdlBackend;
 // No display: the desktop is a picture in memory (PM_DESKTOP=WxH, else 1024x768).
 extern const Backend headlessBackend;
 
+// The backend of that name; nullptr when there is none.
+const Backend* backendNamed(const char* name);
 // PM_BACKEND=sdl|headless, else sdl (a program wants a real window; without
 // a display opening it fails and says how to run headless).
 const Backend& chooseBackend();

@@ -41,7 +41,7 @@ struct PngWriter {
 // libpng reports errors by longjmp back into this function; every local is set
 // before the setjmp and not changed after it, so all of them survive the jump,
 // and the writer outlives it.
-bool writeRows(std::FILE* file, const Surface& surface, PngFailure* failure) {
+bool writeRows(std::FILE* file, const Surface& surface, bool withAlpha, PngFailure* failure) {
     PngWriter writer(failure);
     if (writer.png == nullptr || writer.info == nullptr) {
         failure->message = "out of memory";
@@ -49,22 +49,27 @@ bool writeRows(std::FILE* file, const Surface& surface, PngFailure* failure) {
     }
     png_structp png = writer.png;
     png_infop info = writer.info;
-    std::vector<png_byte> row(static_cast<std::size_t>(surface.width) * 3);
+    const int channels = withAlpha ? 4 : 3;
+    std::vector<png_byte> row(static_cast<std::size_t>(surface.width) * channels);
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width),
-                 static_cast<png_uint_32>(surface.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(surface.height), 8,
+                 withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 3); // screenshots: speed over the last few bytes
     png_write_info(png, info);
     // The pixels are stored top row first, the order PNG wants.
     for (int y = 0; y < surface.height; ++y) {
         const std::uint32_t* from = &surface.pixels[static_cast<std::size_t>(y) * surface.width];
         for (int x = 0; x < surface.width; ++x) {
-            row[3 * x] = static_cast<png_byte>(from[x] >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(from[x] >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(from[x]);
+            png_byte* to = &row[static_cast<std::size_t>(channels) * x];
+            to[0] = static_cast<png_byte>(from[x] >> 16);
+            to[1] = static_cast<png_byte>(from[x] >> 8);
+            to[2] = static_cast<png_byte>(from[x]);
+            if (withAlpha)
+                to[3] = static_cast<png_byte>(from[x] >> 24);
         }
         png_write_row(png, row.data());
     }
@@ -74,7 +79,7 @@ bool writeRows(std::FILE* file, const Surface& surface, PngFailure* failure) {
 
 } // namespace
 
-Status writePng(const Surface& surface, const std::string& path) {
+Status writePng(const Surface& surface, const std::string& path, bool withAlpha) {
     auto fail = [&](const std::string& message) { return Status::failure(path + ": " + message); };
     if (surface.width <= 0 || surface.height <= 0)
         return fail("an empty picture cannot be written");
@@ -89,7 +94,7 @@ Status writePng(const Surface& surface, const std::string& path) {
     if (!file)
         return fail(std::strerror(errno));
     PngFailure failure;
-    bool written = writeRows(file.get(), surface, &failure);
+    bool written = writeRows(file.get(), surface, withAlpha, &failure);
     if (Status closed = closeWritten(file, path); !closed && written) {
         written = false;
         failure.message = std::strerror(errno);

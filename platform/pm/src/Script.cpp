@@ -38,6 +38,7 @@ struct ScreenshotState {
     bool checked = false;
     std::string path;
     bool done = false;
+    bool failed = false;
 };
 
 ScreenshotState screenshot;
@@ -299,6 +300,10 @@ int scriptAtIdle() {
     return 0;
 }
 
+bool screenshotFailed() {
+    return screenshot.failed;
+}
+
 bool screenshotAtIdle() {
     if (!screenshot.checked) {
         screenshot.checked = true;
@@ -309,9 +314,11 @@ bool screenshotAtIdle() {
     if (screenshot.path.empty() || screenshot.done || !paintRecord.mainPainted)
         return false;
     screenshot.done = true;
-    if (Status written = writeDesktopPng(screenshot.path); !written)
+    if (Status written = writeDesktopPng(screenshot.path); !written) {
         std::fprintf(stderr, "pm: cannot write the screenshot %s: %s\n", screenshot.path.c_str(),
                      written.reason.c_str());
+        screenshot.failed = true;
+    }
     WinPostMsg(NULLHANDLE, WM_QUIT, nullptr, nullptr);
     return true;
 }

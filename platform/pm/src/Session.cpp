@@ -1,5 +1,6 @@
 #include "Backend.h"
 #include "Controls.h"
+#include "Environment.h"
 #include "Frame.h"
 #include "Menu.h"
 #include "MessageQueue.h"
@@ -18,15 +19,17 @@ namespace {
 constexpr HAB THE_ANCHOR_BLOCK = 1;
 constexpr HMQ THE_QUEUE = 1;
 
-void openBackend() {
+// Why the last WinInitialize failed.
+std::string startupError;
+
+bool openBackend() {
     windowSystem.backend = &chooseBackend();
     const Status opened = windowSystem.backend->open();
     if (opened)
-        return;
-    std::fprintf(stderr,
-                 "%s: no display to open (%s); to run without one, set PM_BACKEND=headless\n",
-                 program_invocation_short_name, opened.reason.c_str());
-    std::exit(1);
+        return true;
+    startupError =
+        "no display to open (" + opened.reason + "); to run without one, set PM_BACKEND=headless";
+    return false;
 }
 
 } // namespace
@@ -34,6 +37,10 @@ void openBackend() {
 HAB WinInitialize(ULONG) {
     if (windowSystem.initialised)
         return THE_ANCHOR_BLOCK;
+    if (Status usable = checkPlatformEnvironment(); !usable) {
+        startupError = usable.reason;
+        return NULLHANDLE;
+    }
     windowSystem.uiThread = std::this_thread::get_id();
     windowSystem.initialised = true;
     desktopWindow();
@@ -41,16 +48,23 @@ HAB WinInitialize(ULONG) {
     registerTitleBarClass();
     registerMenuClass();
     registerControlClasses();
-    openBackend();
+    if (!openBackend()) {
+        windowSystem.initialised = false;
+        return NULLHANDLE;
+    }
     startScript();
     return THE_ANCHOR_BLOCK;
+}
+
+PCSZ pmStartupError() {
+    return startupError.c_str();
 }
 
 BOOL WinTerminate(HAB) {
     if (!windowSystem.initialised)
         return FALSE;
     windowSystem.backend->close();
-    return TRUE;
+    return screenshotFailed() ? FALSE : TRUE;
 }
 
 HMQ WinCreateMsgQueue(HAB, LONG) {
