@@ -110,8 +110,8 @@ std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size) {
     }
     LiveSource& source = liveSource();
     std::lock_guard<std::mutex> hold(source.lock);
-    if (std::string error; !sourceSettingsUsable(false, &error)) {
-        std::fprintf(stderr, "procstatus: %s\n", error.c_str());
+    if (Status usable = sourceSettingsUsable(false); !usable) {
+        std::fprintf(stderr, "procstatus: %s\n", usable.reason.c_str());
         return PROCSTATUS_ERROR_READ;
     }
     const char* capture = std::getenv("PROCSTATUS_CAPTURE");

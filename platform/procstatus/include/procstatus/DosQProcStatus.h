@@ -24,10 +24,10 @@ struct FarPointer {
 std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size);
 
 // Checks PROCSTATUS_CAPTURE (set, and a capture that replays) and
-// PROCSTATUS_PROC (set, and a folder): false with one line in `error` naming
+// PROCSTATUS_PROC (set, and a folder); a failure's reason is one line naming
 // the variable and what it accepts. A program calls it before it starts;
 // DosQProcStatus fails on the same settings.
-bool procstatusCheckSettings(std::string* error);
+Status procstatusCheckSettings();
 
 // Return codes of DosQProcStatus.
 inline constexpr std::uint16_t PROCSTATUS_NO_ERROR = 0;
