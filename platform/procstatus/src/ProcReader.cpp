@@ -161,18 +161,16 @@ bool relistThreads(ProcCache* cache, CachedProcess* process, std::vector<CachedT
                    LiveSnapshot* out) {
     Path path;
     path.number(process->pid).part("/task");
-    const int tasks = openat(cache->rootFd, path.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (tasks < 0)
+    const UniqueFd tasks(openat(cache->rootFd, path.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!tasks)
         return false;
     scratch->clear();
-    const bool listed = listNumericEntries(tasks, [&](pid_t tid) {
+    const bool listed = listNumericEntries(tasks.get(), [&](pid_t tid) {
         if (tid != process->pid)
             scratch->push_back(CachedThread{tid, -1});
     });
-    if (!listed) {
-        close(tasks);
+    if (!listed)
         return false;
-    }
     std::sort(scratch->begin(), scratch->end(),
               [](const CachedThread& a, const CachedThread& b) { return a.tid < b.tid; });
 
@@ -194,7 +192,7 @@ bool relistThreads(ProcCache* cache, CachedProcess* process, std::vector<CachedT
         if (!read) {
             Path statPath;
             statPath.number(thread.tid).part("/stat");
-            read = openAndReadStat(cache, tasks, statPath.text, &fields, &thread.statFd);
+            read = openAndReadStat(cache, tasks.get(), statPath.text, &fields, &thread.statFd);
         }
         if (!read)
             continue; // gone meanwhile: left out
@@ -205,7 +203,6 @@ bool relistThreads(ProcCache* cache, CachedProcess* process, std::vector<CachedT
         closeFd(cache, &old->statFd);
     scratch->resize(kept);
     process->others.swap(*scratch);
-    close(tasks);
     return true;
 }
 

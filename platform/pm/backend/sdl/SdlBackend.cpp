@@ -190,13 +190,13 @@ Uint32 windowFlags(bool decorated) {
 
 ShownWindow* createWindow(const TopLevelView& view, int cx, int cy) {
     const ScreenPoint at = screenFromDesktop(desktopRect(), view.x, view.y, cy);
-    SDL_Window* window = SDL_CreateWindow(utf8FromLatin1(view.title).c_str(), at.x, at.y, cx, cy,
-                                          SDL_WINDOW_HIDDEN | windowFlags(view.decorated));
-    if (!window)
-        return nullptr;
     ShownWindow shown;
+    shown.window.reset(SDL_CreateWindow(utf8FromLatin1(view.title).c_str(), at.x, at.y, cx, cy,
+                                        SDL_WINDOW_HIDDEN | windowFlags(view.decorated)));
+    if (!shown.window)
+        return nullptr;
+    SDL_Window* window = shown.window.get();
     shown.hwnd = view.hwnd;
-    shown.window.reset(window);
     shown.windowId = SDL_GetWindowID(window);
     shown.decorated = view.decorated;
     shown.title = view.title;
