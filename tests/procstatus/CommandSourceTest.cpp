@@ -210,18 +210,28 @@ TEST_F(CommandSource, ACommandThatNeverWritesFailsTheCallsWithoutHangingThem) {
               "procstatus: the command \"sh " + at("feed") + "\" sent no capture within 2 s\n");
 }
 
-TEST_F(CommandSource, ACaptureThatCameBeforeTheEndIsStillReturned) {
+TEST_F(CommandSource, ACaptureThatCameBeforeTheEndIsStillReturnedOnce) {
     std::ofstream(at("a.cap")) << captureOf(11, "alpha");
-    useScript("cat DIR/a.cap; exit 3\n");
+    std::ofstream(at("b.cap")) << captureOf(22, "bravo");
+    useScript(R"sh(
+n=$(cat DIR/runs 2>/dev/null || echo 0); n=$((n + 1)); echo $n > DIR/runs
+gate() { while [ ! -e DIR/$1 ]; do sleep 0.02; done; }
+if [ $n = 1 ]; then cat DIR/a.cap; gate go1; cat DIR/b.cap; exit 3; fi
+gate never
+)sh");
     ErrorsToFile errors(at("errors.txt"));
-    const Call first = call();
-    ASSERT_EQ(first.code, PROCSTATUS_NO_ERROR) << errors.text();
-    EXPECT_EQ(first.name, "alpha");
-    // Then the end is heard, and after the restarts the capture again.
-    ASSERT_TRUE(callUntil([](const Call& c) { return c.code != PROCSTATUS_NO_ERROR; }));
-    ASSERT_TRUE(callUntil([](const Call& c) { return c.name == "alpha"; }));
-    EXPECT_NE(errors.text().find("\" ended with status 3; starting it again\n"), std::string::npos)
-        << errors.text();
+    ASSERT_EQ(call().name, "alpha") << errors.text();
+    // bravo comes, then the end; no call sees either until the command has
+    // been started again, long after both.
+    std::ofstream(at("go1")).close();
+    ASSERT_TRUE(waitUntil([&] { return readFile(at("runs")) == "2\n"; }));
+    const Call late = call();
+    EXPECT_EQ(late.code, PROCSTATUS_NO_ERROR);
+    EXPECT_EQ(late.name, "bravo");
+    EXPECT_EQ(call().code, PROCSTATUS_ERROR_READ);
+    EXPECT_EQ(call().code, PROCSTATUS_ERROR_READ);
+    EXPECT_EQ(errors.text(), "procstatus: the command \"sh " + at("feed") +
+                                 "\" ended with status 3; starting it again\n");
 }
 
 TEST_F(CommandSource, TheCommandRunsAloneInItsOwnSession) {
