@@ -27,11 +27,10 @@ struct CommandTiming {
 
 // Runs `command` through /bin/sh -c in a session of its own (standard input
 // /dev/null, standard error shared with this process, no other descriptor
-// inherited, PROCSTATUS_COMMAND left out of its environment) and reads captures from its standard output
-// on a thread of its own. Whenever the command ends or sends something that
-// is not a well-formed capture, it is ended and, after a growing delay,
-// started again. At most two captures are held: the newest, and the one
-// being read.
+// inherited, PROCSTATUS_COMMAND left out of its environment) and reads captures from its standard
+// output on a thread of its own. Whenever the command ends or sends something that is not a
+// well-formed capture, it is ended and, after a growing delay, started again. At most two captures
+// are held: the newest, and the one being read.
 class CommandSource {
   public:
     explicit CommandSource(std::string command, CommandTiming timing = {});
