@@ -7,20 +7,11 @@
 #include "controls/ControlWindows.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
-struct ButtonState {
-    bool checked = false;
-    bool tracking = false; // button 1 went down here and the pointer is captured
-    bool pressed = false;  // drawn pushed in: tracking with the pointer inside
-};
-
-std::unordered_map<HWND, ButtonState> buttons;
-
 ButtonState& stateOf(HWND hwnd) {
-    return buttons[hwnd];
+    return controlStateOf<ButtonState>(hwnd);
 }
 
 ULONG buttonType(HWND hwnd) {
@@ -189,10 +180,7 @@ bool isSpace(MPARAM mp1, MPARAM mp2) {
 MRESULT buttonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
-        buttons[hwnd] = ButtonState{};
-        break;
-    case WM_DESTROY:
-        buttons.erase(hwnd);
+        stateOf(hwnd) = ButtonState{};
         break;
     case WM_PAINT:
         paintButton(hwnd);

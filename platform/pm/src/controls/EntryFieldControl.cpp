@@ -6,19 +6,11 @@
 #include "controls/ControlWindows.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
-struct EntryState {
-    LONG cursor = 0;       // characters before the cursor
-    LONG firstVisible = 0; // first character shown at the left edge
-};
-
-std::unordered_map<HWND, EntryState> fields;
-
-EntryState& stateOf(HWND hwnd) {
-    return fields[hwnd];
+EntryFieldState& stateOf(HWND hwnd) {
+    return controlStateOf<EntryFieldState>(hwnd);
 }
 
 bool hasFocus(HWND hwnd) {
@@ -38,7 +30,7 @@ LONG widthBetween(const std::string& text, LONG from, LONG to) {
 }
 
 // Scrolls so that the cursor is inside the area and as much text as fits shows.
-void keepCursorVisible(EntryState& state, const std::string& text, LONG areaWidth) {
+void keepCursorVisible(EntryFieldState& state, const std::string& text, LONG areaWidth) {
     LONG length = static_cast<LONG>(text.size());
     state.cursor = std::clamp<LONG>(state.cursor, 0, length);
     state.firstVisible = std::clamp<LONG>(state.firstVisible, 0, state.cursor);
@@ -67,7 +59,7 @@ void paintEntryField(HWND hwnd) {
     WinQueryWindowRect(hwnd, &rect);
     RECTL area = textArea(hwnd);
     std::string text = windowText(hwnd);
-    EntryState& state = stateOf(hwnd);
+    EntryFieldState& state = stateOf(hwnd);
     keepCursorVisible(state, text, area.xRight - area.xLeft);
 
     fillBox(ps, rect.xLeft, rect.yBottom, rect.xRight, rect.yTop, FIELD_BACKGROUND);
@@ -92,7 +84,7 @@ void paintEntryField(HWND hwnd) {
 LONG cursorAt(HWND hwnd, LONG x) {
     std::string text = windowText(hwnd);
     RECTL area = textArea(hwnd);
-    EntryState& state = stateOf(hwnd);
+    EntryFieldState& state = stateOf(hwnd);
     keepCursorVisible(state, text, area.xRight - area.xLeft);
     LONG left = area.xLeft + 1;
     LONG length = static_cast<LONG>(text.size());
@@ -157,10 +149,7 @@ bool editKey(HWND hwnd, USHORT flags, USHORT character, USHORT key) {
 MRESULT entryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
-        fields[hwnd] = EntryState{};
-        break;
-    case WM_DESTROY:
-        fields.erase(hwnd);
+        stateOf(hwnd) = EntryFieldState{};
         break;
     case WM_PAINT:
         paintEntryField(hwnd);
