@@ -160,6 +160,7 @@ class ColoursOk : public SettingsDialogs, public testing::WithParamInterface<Pac
 
 TEST_P(ColoursOk, TakesTheTypedNumbersPackedAsTheyCome) {
     const PackedCase& c = GetParam();
+    ormic.setProfile("TEXTCOLOUR", longBytes(0x400000)); // what a field that holds no number keeps
     runFromMenu(openMenuItem('c') + typeTextColour(c.typed[0], c.typed[1], c.typed[2]) +
                 Script{c.ok} + openMenuItem('c') +
                 Script{dumpTo("reopened.txt"), click(IDC_COLOURS_CANCEL)});
@@ -197,9 +198,23 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ColoursOk,
                                         "#123456",
                                         {"18", "52", "86"},
                                         "key Enter"},
-                             // An empty field counts as 0.
-                             PackedCase{"EmptyIsZero",
+                             // An empty field keeps the component it had.
+                             PackedCase{"EmptyKeepsTheComponent",
                                         {"", "7", "9"},
+                                        0x400709,
+                                        "#400709",
+                                        {"64", "7", "9"},
+                                        "click-dialog 273"},
+                             // So does a typo.
+                             PackedCase{"TypoKeepsTheComponent",
+                                        {"1o", "7", "9"},
+                                        0x400709,
+                                        "#400709",
+                                        {"64", "7", "9"},
+                                        "click-dialog 273"},
+                             // A typed 0 is a 0.
+                             PackedCase{"ZeroIsZero",
+                                        {"0", "7", "9"},
                                         0x000709,
                                         "#000709",
                                         {"0", "7", "9"},
@@ -409,8 +424,13 @@ TEST_P(RefreshOk, SavesTheTypedIntervalAfterTheProgramCloses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Intervals, RefreshOk,
+    // A field that holds no unsigned 16-bit number keeps the interval (7);
+    // a typed 0 is the interval 0.
     testing::Values(IntervalCase{"Number", "5", 5}, IntervalCase{"Largest", "65535", 65535},
-                    IntervalCase{"NotANumber", "abc", 0}, IntervalCase{"Empty", "", 0}),
+                    IntervalCase{"Zero", "0", 0}, IntervalCase{"NotANumber", "abc", 7},
+                    IntervalCase{"Empty", "", 7}, IntervalCase{"Fraction", "2.5", 7},
+                    IntervalCase{"Negative", "-5", 7}, IntervalCase{"Hexadecimal", "0x10", 7},
+                    IntervalCase{"TooLarge", "65536", 7}),
     [](const testing::TestParamInfo<IntervalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RefreshDialogs, OnSwitchesRefreshBackOn) {

@@ -570,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{"type 123", ""}, {"key Enter", "result 1 " + backToMain}},
             {"entry initdlg", "entry command 1 source 1", "field 211 1407 TRUE \"1407\"",
              "field 212 -300 TRUE \"-300\"",
-             "field 213 0 FALSE \"acdefghijklmnopqrstuvwxyz012345\"", "field 214 123 TRUE \"123\"",
+             "field 213 99 FALSE \"acdefghijklmnopqrstuvwxyz012345\"", "field 214 123 TRUE \"123\"",
              "result 1 " + backToMain},
             {{"before", {"control 211 entryfield \"65535\"", "control 212 entryfield \"-2\""}},
              {"pause",

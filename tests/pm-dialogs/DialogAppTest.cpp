@@ -284,8 +284,8 @@ TEST(DialogApp, EntryFieldsTakeTypingAndReadBackAsNumbers) {
     EXPECT_TRUE(
         inOrder(run.log, {"entry initdlg", "entry command 1 source 1",
                           "field 211 1407 TRUE \"1407\"", "field 212 -300 TRUE \"-300\"",
-                          "field 213 0 FALSE \"acdefghijklmnopqrstuvwxyz012345\"",
-                          "field 214 0 FALSE \"\"", "result 1 focus on client 1 main enabled 1"}));
+                          "field 213 99 FALSE \"acdefghijklmnopqrstuvwxyz012345\"",
+                          "field 214 99 FALSE \"\"", "result 1 focus on client 1 main enabled 1"}));
 }
 
 // ------------------------------------------------------------------ buttons
