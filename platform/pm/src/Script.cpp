@@ -7,9 +7,12 @@
 #include "Window.h"
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -171,10 +174,18 @@ bool runCommand(const std::string& line, std::string* error) {
     return false;
 }
 
-void stopScript(std::size_t lineIndex, const std::string& reason) {
-    std::fprintf(stderr, "pm: script %s line %zu: %s: %s\n", script.path.c_str(), lineIndex + 1,
-                 reason.c_str(), trim(script.lines[lineIndex]).c_str());
-    script.active = false;
+// A script drives a test run: one that cannot go on must end the run at
+// once and loudly, not leave the program waiting for input that never comes.
+// Nothing of the program runs on (its threads may be busy), hence _Exit.
+[[noreturn]] void endRunWithScriptError(const std::string& message) {
+    std::fprintf(stderr, "pm: script %s\n", message.c_str());
+    std::fflush(nullptr);
+    std::_Exit(SCRIPT_FAILURE_STATUS);
+}
+
+[[noreturn]] void stopScript(std::size_t lineIndex, const std::string& reason) {
+    endRunWithScriptError(script.path + " line " + std::to_string(lineIndex + 1) + ": " + reason +
+                          ": " + trim(script.lines[lineIndex]));
 }
 
 } // namespace
@@ -243,13 +254,16 @@ void startScript() {
     if (path == nullptr || *path == '\0')
         return;
     script.path = path;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        endRunWithScriptError(script.path + ": cannot read it: it is a folder");
     std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "pm: cannot read the script %s\n", path);
-        return;
-    }
+    if (!in)
+        endRunWithScriptError(script.path + ": cannot read it: " + std::strerror(errno));
     for (std::string line; std::getline(in, line);)
         script.lines.push_back(line);
+    if (in.bad())
+        endRunWithScriptError(script.path + ": cannot read it");
     script.active = true;
 }
 
@@ -277,10 +291,8 @@ int scriptAtIdle() {
         if (line.empty() || line[0] == '#')
             continue;
         std::string error;
-        if (!runCommand(line, &error)) {
+        if (!runCommand(line, &error))
             stopScript(index, error);
-            return 0;
-        }
         if (!script.waitingForPaint)
             script.paintsSeen = paintRecord.programPassesEnded;
         return 0;

@@ -17,6 +17,10 @@ struct KeyPress {
 };
 bool keyFromName(const std::string& name, KeyPress* key);
 
+// The exit status of a run whose script cannot be read or has a bad line:
+// the error is on standard error and the program ends at once.
+inline constexpr int SCRIPT_FAILURE_STATUS = 2;
+
 void startScript(); // reads PM_SCRIPT, once
 // At an idle point: runs the next command when its turn has come. Returns 0
 // when it did something (look at the queue again), else how long the queue
