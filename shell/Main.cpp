@@ -2,6 +2,8 @@
 #include "AppSettings.h"
 #include "ResourceIds.h"
 
+#include <cstdio>
+
 MRESULT clientWindowProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2);
 void refreshThread();
 
@@ -20,6 +22,10 @@ LONG lowSixteen(LONG value) {
 int main(int argc, char** argv) {
     parseOptions(argc - 1, argv + 1);
     AppState.anchorBlock = WinInitialize(0);
+    if (AppState.anchorBlock == NULLHANDLE) {
+        std::fprintf(stderr, "ormic: %s\n", WinInitializeFailure());
+        return 1;
+    }
     AppState.messageQueue = WinCreateMsgQueue(AppState.anchorBlock, 0);
     WinRegisterClass(AppState.anchorBlock, CLIENT_CLASS, clientWindowProc, CS_SIZEREDRAW, 0);
 

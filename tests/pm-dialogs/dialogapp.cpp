@@ -10,6 +10,7 @@
 
 #include "pm/pm.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -342,6 +343,10 @@ int main(int argc, char** argv) {
     stay = argc > 3 && std::strcmp(argv[3], "stay") == 0;
 
     HAB hab = WinInitialize(0);
+    if (hab == NULLHANDLE) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, WinInitializeFailure());
+        return 1;
+    }
     HMQ queue = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "DialogApp", clientWindowProc, CS_SIZEREDRAW, 0);
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;

@@ -16,6 +16,7 @@
 
 #include <pm/pm.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -196,6 +197,10 @@ int main(int argc, char** argv) {
     if (argc > 1)
         mode = argv[1];
     HAB hab = WinInitialize(0);
+    if (hab == NULLHANDLE) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, WinInitializeFailure());
+        return 1;
+    }
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "TestClient", clientProc, CS_SIZEREDRAW, 0);
     ULONG flags = 0xCC3F;

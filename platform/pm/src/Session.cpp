@@ -7,8 +7,6 @@
 #include "TitleBar.h"
 #include "Window.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -16,16 +14,17 @@ namespace {
 constexpr HAB THE_ANCHOR_BLOCK = 1;
 constexpr HMQ THE_QUEUE = 1;
 
-void openBackend() {
+std::string initializeFailure;
+
+bool openBackend() {
     if (activeBackend() != BackendKind::sdl)
-        return;
+        return true;
     std::string error;
     if (sdlBackendOpen(&error))
-        return;
-    std::fprintf(stderr,
-                 "%s: no display to open (%s); to run without one, set PM_BACKEND=headless\n",
-                 program_invocation_short_name, error.empty() ? "unknown reason" : error.c_str());
-    std::exit(1);
+        return true;
+    initializeFailure = "no display to open (" + (error.empty() ? "unknown reason" : error) +
+                        "); to run without one, set PM_BACKEND=headless";
+    return false;
 }
 
 } // namespace
@@ -33,6 +32,7 @@ void openBackend() {
 HAB WinInitialize(ULONG) {
     if (windowSystem.initialised)
         return THE_ANCHOR_BLOCK;
+    initializeFailure.clear();
     windowSystem.uiThread = std::this_thread::get_id();
     windowSystem.initialised = true;
     desktopWindow();
@@ -40,9 +40,16 @@ HAB WinInitialize(ULONG) {
     registerTitleBarClass();
     registerMenuClass();
     registerControlClasses();
-    openBackend();
+    if (!openBackend()) {
+        windowSystem.initialised = false;
+        return NULLHANDLE;
+    }
     startScript();
     return THE_ANCHOR_BLOCK;
+}
+
+PCSZ WinInitializeFailure() {
+    return initializeFailure.c_str();
 }
 
 BOOL WinTerminate(HAB) {

@@ -587,7 +587,12 @@ extern const ResourceTable pmResources;
 // ------------------------------------------------------------- functions
 
 // Set-up and the message loop
+// NULLHANDLE when the window system cannot start (no display to open);
+// WinInitializeFailure then says why.
 HAB WinInitialize(ULONG options);
+// Why the last WinInitialize failed, in one line that says what to do, for
+// the program to print after its name; "" when it did not fail.
+PCSZ WinInitializeFailure();
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG queueSize);
 BOOL WinDestroyMsgQueue(HMQ hmq);
