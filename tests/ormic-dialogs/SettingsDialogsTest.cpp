@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,36 @@ TEST_F(FontDialogs, EnterOnTheFaceListReturnsTheSizesToTheFirst) {
     EXPECT_EQ(entered.face, 1);
     EXPECT_EQ(entered.size, 0);
     EXPECT_EQ(lastFont(), fontLine(entered.faces[1], entered.sizes[0]));
+}
+
+// The index of the next item after `from` that starts with `letter`,
+// case-blind and wrapping round; `from` when none does.
+int nextStartingWith(const std::vector<std::string>& items, int from, char letter) {
+    const int count = static_cast<int>(items.size());
+    for (int step = 1; step <= count; ++step) {
+        const int at = (from + step) % count;
+        if (!items[at].empty() && std::tolower(static_cast<unsigned char>(items[at][0])) ==
+                                      std::tolower(static_cast<unsigned char>(letter)))
+            return at;
+    }
+    return from;
+}
+
+// On the face list, "o" and "c" are the list's, not "~OK"'s and "~Cancel"'s.
+TEST_F(FontDialogs, LettersTypedIntoTheFaceListSelectAFaceAndPressNoButton) {
+    runFromMenu(openMenuItem('f') + Script{"key Tab", "type o", dumpTo("o.txt"), "type C",
+                                           dumpTo("c.txt"), "type s", "type s", dumpTo("s.txt"),
+                                           click(DID_CANCEL)});
+    const FontDump o = fontLists(topmost("o.txt"));
+    ASSERT_GE(o.faces.size(), 2u);
+    EXPECT_EQ(o.face, nextStartingWith(o.faces, 0, 'o'));
+    const FontDump c = fontLists(topmost("c.txt"));
+    EXPECT_EQ(c.face, nextStartingWith(c.faces, o.face, 'c'));
+    const FontDump s = fontLists(topmost("s.txt"));
+    EXPECT_EQ(s.face, nextStartingWith(s.faces, nextStartingWith(s.faces, c.face, 's'), 's'));
+    // Nothing was committed.
+    EXPECT_EQ(lastFont(), "\"Helv\" 120");
+    EXPECT_EQ(ormic.profileValue("FONTSIZE"), shortBytes(120));
 }
 
 // "~Cancel" is the default button: Enter on the dialog itself cancels.

@@ -7,6 +7,7 @@
 #include "controls/ControlWindows.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -225,6 +226,30 @@ void pointerDown(HWND hwnd, MPARAM mp1, bool doubleClick) {
         selectItem(hwnd, index);
 }
 
+// A character typed into the list moves the selection to the next item
+// that starts with it, case-blind, wrapping round. The list keeps the key
+// even when no item matches: it is never a dialog's mnemonic.
+bool listCharacter(HWND hwnd, USHORT flags, USHORT character) {
+    if (!(flags & KC_CHAR) || (flags & (KC_KEYUP | KC_ALT | KC_CTRL)) || character <= ' ' ||
+        character == 0x7F || character > 0xFF)
+        return false;
+    const ListBoxState& state = stateOf(hwnd);
+    LONG count = itemCount(state);
+    auto folded = [](unsigned char c) { return std::tolower(c); };
+    int wanted = folded(static_cast<unsigned char>(character));
+    LONG from = state.selected == LIT_NONE ? -1 : state.selected;
+    for (LONG step = 1; step <= count; ++step) {
+        LONG at = (from + step) % count;
+        const std::string& text = state.items[static_cast<std::size_t>(at)];
+        if (!text.empty() && folded(static_cast<unsigned char>(text[0])) == wanted) {
+            if (at != state.selected)
+                selectItem(hwnd, at);
+            break;
+        }
+    }
+    return true;
+}
+
 bool listKey(HWND hwnd, USHORT flags, USHORT key) {
     if (!(flags & KC_VIRTUALKEY) || (flags & (KC_KEYUP | KC_ALT | KC_CTRL)))
         return false;
@@ -336,7 +361,8 @@ MRESULT listBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return nullptr;
     case WM_CHAR:
-        if (listKey(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp2)))
+        if (listKey(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp2)) ||
+            listCharacter(hwnd, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2)))
             return MRFROMLONG(TRUE);
         break;
     case LM_QUERYITEMCOUNT:
