@@ -224,6 +224,16 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ColoursOk,
                              return std::string(info.param.name);
                          });
 
+// Tab into a field selects its number, so typing replaces it.
+TEST_F(SettingsDialogs, TypingIntoAFieldReachedByTabReplacesItsNumber) {
+    ormic.setProfile("TEXTCOLOUR", longBytes(0x490000));
+    runFromMenu(openMenuItem('c') + Script(4, "key Tab") + Script{"type 12"} +
+                Script{click(IDC_COLOURS_OK)} + openMenuItem('c') +
+                Script{dumpTo("reopened.txt"), click(IDC_COLOURS_CANCEL)});
+    expectFields(topmost("reopened.txt"), {"12", "0", "0"});
+    EXPECT_EQ(ormic.profileValue("TEXTCOLOUR"), longBytes(0x0C0000));
+}
+
 TEST_F(SettingsDialogs, EscapeDoesNotCloseTheColours) {
     runFromMenu(openMenuItem('c') + Script{"key Escape", dumpTo("escaped.txt"),
                                            click(IDC_COLOURS_CANCEL), dumpTo("cancelled.txt")});
@@ -463,6 +473,13 @@ INSTANTIATE_TEST_SUITE_P(
                     IntervalCase{"Negative", "-5", 7}, IntervalCase{"Hexadecimal", "0x10", 7},
                     IntervalCase{"TooLarge", "65536", 7}),
     [](const testing::TestParamInfo<IntervalCase>& info) { return std::string(info.param.name); });
+
+// A click into the interval selects it, so typing replaces it.
+TEST_F(RefreshDialogs, TypingIntoTheIntervalAfterAClickReplacesIt) {
+    runFromMenu(openMenuItem('r') +
+                Script{click(IDC_REFRESH_OFF), click(IDC_INTERVAL), "type 12", "key Enter"});
+    EXPECT_EQ(ormic.profileValue("INTERVAL"), shortBytes(12));
+}
 
 TEST_F(RefreshDialogs, OnSwitchesRefreshBackOn) {
     ormic.setProfile("INTERVAL", shortBytes(30));

@@ -211,6 +211,10 @@ bool keyFromName(const std::string& name, KeyPress* key) {
         {"Home", KC_VIRTUALKEY, 0, VK_HOME},
         {"End", KC_VIRTUALKEY, 0, VK_END},
         {"Delete", KC_VIRTUALKEY, 0, VK_DELETE},
+        {"Shift+Left", KC_VIRTUALKEY | KC_SHIFT, 0, VK_LEFT},
+        {"Shift+Right", KC_VIRTUALKEY | KC_SHIFT, 0, VK_RIGHT},
+        {"Shift+Home", KC_VIRTUALKEY | KC_SHIFT, 0, VK_HOME},
+        {"Shift+End", KC_VIRTUALKEY | KC_SHIFT, 0, VK_END},
     };
     for (const Named& n : table) {
         if (name == n.name) {

@@ -8,8 +8,9 @@
 #include <string>
 
 // A key as the script names it: F1-F12, Enter, Escape, Tab, Shift+Tab,
-// Backspace, Space, Up, Down, Left, Right, Home, End, Delete, Alt+<letter or
-// F-key>, or a single letter or digit.
+// Backspace, Space, Up, Down, Left, Right, Home, End, Delete, Shift+Left,
+// Shift+Right, Shift+Home, Shift+End, Alt+<letter or F-key>, or a single
+// letter or digit.
 struct KeyPress {
     USHORT flags = 0; // KC_*
     USHORT character = 0;

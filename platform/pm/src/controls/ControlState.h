@@ -16,6 +16,7 @@ struct ListBoxState {
 
 struct EntryFieldState {
     LONG cursor = 0;       // characters before the cursor
+    LONG anchor = 0;       // the other end of the selection; the cursor itself for none
     LONG firstVisible = 0; // first character shown at the left edge
 };
 
