@@ -393,6 +393,30 @@ TEST_F(FontDialogs, LettersTypedIntoTheFaceListSelectAFaceAndPressNoButton) {
     EXPECT_EQ(ormic.profileValue("FONTSIZE"), shortBytes(120));
 }
 
+// The default button follows the focus among the push buttons and goes
+// back to "~Cancel" when the focus leaves them; Enter presses the focused one.
+TEST_F(FontDialogs, TheDefaultButtonFollowsTheFocus) {
+    runFromMenu(openMenuItem('f') + Script{"key Tab", dumpTo("list.txt"), "key Tab", "key Tab",
+                                           dumpTo("cancel.txt"), "key Tab", dumpTo("ok.txt"),
+                                           "key Tab", dumpTo("back.txt"), "key Shift+Tab",
+                                           "key Enter", dumpTo("after.txt")});
+    const struct {
+        const char* dump;
+        bool cancel, ok;
+    } cases[] = {{"list.txt", true, false},
+                 {"cancel.txt", true, false},
+                 {"ok.txt", false, true},
+                 {"back.txt", true, false}};
+    for (const auto& c : cases) {
+        const DumpWindow& font = topmost(c.dump);
+        EXPECT_EQ(font.control(DID_CANCEL).isDefault, c.cancel) << c.dump;
+        EXPECT_EQ(font.control(DID_OK).isDefault, c.ok) << c.dump;
+    }
+    // Enter on the focused "~OK" took the font.
+    EXPECT_FALSE(ormic.dump("after.txt").hasWindow(IDD_FONT));
+    EXPECT_NE(lastFont(), "\"Helv\" 120");
+}
+
 // "~Cancel" is the default button: Enter on the dialog itself cancels.
 TEST_F(FontDialogs, EnterAndEscapeOnTheDialogCancel) {
     for (const char* key : {"key Enter", "key Escape"}) {

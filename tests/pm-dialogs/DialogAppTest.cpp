@@ -154,7 +154,7 @@ TEST(DialogApp, StaticsArePlacedInDialogUnitsAndDrawnAsTheirStylesSay) {
     ASSERT_FALSE(dump.empty());
     EXPECT_EQ(dump.front(), "window 101 \"\"");
     EXPECT_EQ(controlLine(dump, IDC_CENTRED_TEXT), "control 202 static \"Centred\"");
-    EXPECT_EQ(controlLine(dump, DID_OK), "control 1 button \"~OK\"");
+    EXPECT_EQ(controlLine(dump, DID_OK), "control 1 button \"~OK\" default");
 
     const Picture picture = readPng(shot);
     ASSERT_FALSE(picture.empty()) << shot;

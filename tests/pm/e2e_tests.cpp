@@ -294,7 +294,7 @@ TEST_F(TestApp, DialogIsDumpedAndItsButtonClicked) {
                      "control 402 listbox \"\" selected=1", "item 0 \"One\"", "item 1 \"Two\"",
                      "item 2 \"Three\"", "control 403 button \"~Red\"",
                      "control 404 button \"~Blue\" checked", "control 405 entryfield \"typed\"",
-                     "control 1 button \"~OK\"", "control 2 button \"~Cancel\""}));
+                     "control 1 button \"~OK\" default", "control 2 button \"~Cancel\""}));
 }
 
 TEST_F(TestApp, WithoutADisplayTheSdlBackendSaysHowToRunHeadless) {

@@ -24,6 +24,8 @@ struct ButtonState {
     bool checked = false;
     bool tracking = false; // button 1 went down here and the pointer is captured
     bool pressed = false;  // drawn pushed in: tracking with the pointer inside
+    bool templateDefault =
+        false; // created with BS_DEFAULT: the default while no push button has the focus
 };
 
 // Statics and the window classes that are not controls keep none.
