@@ -29,7 +29,8 @@ struct ScriptState {
     std::size_t next = 0; // index of the next line
     std::optional<Clock::time_point> sleepUntil;
     bool waitingForPaint = false;
-    unsigned paintsSeen = 0; // paint passes ended when the last command finished
+    unsigned paintsSeen = 0;      // paint passes ended when the last command finished
+    HWND leftActive = NULLHANDLE; // the active window when `deactivate` ran
 };
 
 ScriptState script;
@@ -164,6 +165,28 @@ bool runCommand(const std::string& line, std::string* error) {
     if (verb == "type" && !rest.empty()) {
         for (unsigned char c : rest)
             pmInputKey(KC_CHAR, c, c == ' ' ? VK_SPACE : 0);
+        return true;
+    }
+    // The user switching to another program and back, as the window
+    // system reports it.
+    if (verb == "deactivate" && args.empty()) {
+        script.leftActive = windowSystem.active;
+        if (windowOf(windowSystem.active) != nullptr)
+            pmInputActivated(windowSystem.active, false);
+        return true;
+    }
+    if (verb == "activate" && args.empty()) {
+        HWND back = script.leftActive;
+        if (windowOf(back) == nullptr) {
+            Window* client = windowOf(windowSystem.mainClient);
+            Window* top = client != nullptr ? topLevelOf(*client) : nullptr;
+            back = top != nullptr ? top->handle : NULLHANDLE;
+        }
+        if (back == NULLHANDLE) {
+            *error = "there is no window to activate";
+            return false;
+        }
+        pmInputActivated(back, true);
         return true;
     }
     if (verb == "screenshot" && args.size() == 1)
