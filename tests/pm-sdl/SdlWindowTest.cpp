@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -188,6 +189,23 @@ TEST_F(RealWindow, ComingBackToTheWindowGivesTheClientTheFocusAgain) {
     runShellCommand("xdotool key F3");
     EXPECT_EQ(waitForProgram(pid, waitSeconds), 0) << logText();
     pid = -1;
+}
+
+// A script with a bad line ends the run here too, instead of leaving the
+// window up for ever.
+TEST_F(RealWindow, ABadScriptLineEndsTheRunWithStatus2) {
+    const std::string script = directory + "/script.txt";
+    std::ofstream(script) << "wait-paint\nfrobnicate\nkey F3\n";
+    const pid_t second = startProgram(
+        PM_TESTAPP, withChanges({"TESTAPP_LOG=" + directory + "/second.log", "PM_SCRIPT=" + script},
+                                directory + "/second.out", directory + "/second.err"));
+    ASSERT_GT(second, 0);
+    const int status = waitForProgram(second, waitSeconds);
+    if (status == -1)
+        stopProgram(second);
+    EXPECT_EQ(status, 2) << readFile(directory + "/second.err");
+    EXPECT_NE(readFile(directory + "/second.err").find("line 2: not a command"), std::string::npos)
+        << readFile(directory + "/second.err");
 }
 
 TEST_F(RealWindow, WindowManagerCloseButtonClosesTheProgram) {
