@@ -10,7 +10,6 @@
 
 #include "pm/pm.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -344,7 +343,7 @@ int main(int argc, char** argv) {
 
     HAB hab = WinInitialize(0);
     if (hab == NULLHANDLE) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, WinInitializeFailure());
+        std::fprintf(stderr, "dialogapp: %s\n", pmStartupError());
         return 1;
     }
     HMQ queue = WinCreateMsgQueue(hab, 0);

@@ -16,7 +16,6 @@
 
 #include <pm/pm.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -198,7 +197,7 @@ int main(int argc, char** argv) {
         mode = argv[1];
     HAB hab = WinInitialize(0);
     if (hab == NULLHANDLE) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, WinInitializeFailure());
+        std::fprintf(stderr, "testapp: %s\n", pmStartupError());
         return 1;
     }
     HMQ hmq = WinCreateMsgQueue(hab, 0);

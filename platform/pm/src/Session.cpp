@@ -1,5 +1,6 @@
 #include "Backend.h"
 #include "Controls.h"
+#include "Environment.h"
 #include "Frame.h"
 #include "Menu.h"
 #include "MessageQueue.h"
@@ -7,6 +8,8 @@
 #include "TitleBar.h"
 #include "Window.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -14,7 +17,8 @@ namespace {
 constexpr HAB THE_ANCHOR_BLOCK = 1;
 constexpr HMQ THE_QUEUE = 1;
 
-std::string initializeFailure;
+// Why the last WinInitialize failed.
+std::string startupError;
 
 bool openBackend() {
     if (activeBackend() != BackendKind::sdl)
@@ -22,8 +26,8 @@ bool openBackend() {
     std::string error;
     if (sdlBackendOpen(&error))
         return true;
-    initializeFailure = "no display to open (" + (error.empty() ? "unknown reason" : error) +
-                        "); to run without one, set PM_BACKEND=headless";
+    startupError = "no display to open (" + (error.empty() ? "unknown reason" : error) +
+                   "); to run without one, set PM_BACKEND=headless";
     return false;
 }
 
@@ -32,7 +36,8 @@ bool openBackend() {
 HAB WinInitialize(ULONG) {
     if (windowSystem.initialised)
         return THE_ANCHOR_BLOCK;
-    initializeFailure.clear();
+    if (!checkPlatformEnvironment(&startupError))
+        return NULLHANDLE;
     windowSystem.uiThread = std::this_thread::get_id();
     windowSystem.initialised = true;
     desktopWindow();
@@ -48,8 +53,8 @@ HAB WinInitialize(ULONG) {
     return THE_ANCHOR_BLOCK;
 }
 
-PCSZ WinInitializeFailure() {
-    return initializeFailure.c_str();
+PCSZ pmStartupError() {
+    return startupError.c_str();
 }
 
 BOOL WinTerminate(HAB) {
@@ -57,7 +62,7 @@ BOOL WinTerminate(HAB) {
         return FALSE;
     if (activeBackend() == BackendKind::sdl)
         sdlBackendClose();
-    return TRUE;
+    return screenshotFailed() ? FALSE : TRUE;
 }
 
 HMQ WinCreateMsgQueue(HAB, LONG) {

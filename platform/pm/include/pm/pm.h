@@ -587,12 +587,11 @@ extern const ResourceTable pmResources;
 // ------------------------------------------------------------- functions
 
 // Set-up and the message loop
-// NULLHANDLE when the window system cannot start (no display to open);
-// WinInitializeFailure then says why.
+// NULLHANDLE when the program cannot start (a bad PM_ setting, no display);
+// pmStartupError then says why in one line, for the program to print.
 HAB WinInitialize(ULONG options);
-// Why the last WinInitialize failed, in one line that says what to do, for
-// the program to print after its name; "" when it did not fail.
-PCSZ WinInitializeFailure();
+PCSZ pmStartupError();
+// FALSE also when the PM_SCREENSHOT picture could not be written.
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG queueSize);
 BOOL WinDestroyMsgQueue(HMQ hmq);
