@@ -5,6 +5,7 @@
 
 #include "Backend.h"
 #include "Surface.h"
+#include "controls/ControlState.h"
 #include "pm/types.h"
 
 #include <memory>
@@ -42,6 +43,7 @@ struct Window {
     RECTL invalidRect{}; // bounding box of the invalid area
     bool destroying = false;
     std::unique_ptr<FrameData> frame; // frames only
+    ControlState control;             // list boxes, entry fields and buttons
     std::vector<HPS> spaces;          // presentation spaces lent out on this window
     // Top-level windows: the composed picture and whether it is out of date.
     Surface composed;

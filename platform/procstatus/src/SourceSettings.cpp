@@ -1,5 +1,5 @@
-// PROCSTATUS_CAPTURE and PROCSTATUS_PROC: a mistyped setting must fail, not
-// quietly show this machine's /proc.
+// PROCSTATUS_CAPTURE, PROCSTATUS_COMMAND and PROCSTATUS_PROC: a mistyped
+// setting must fail, not quietly show this machine's /proc.
 #include "SourceSettings.h"
 #include "CaptureFile.h"
 
@@ -57,6 +57,10 @@ Status sourceSettingsUsable(bool readCapture) {
     if (const char* capture = std::getenv("PROCSTATUS_CAPTURE"); capture != nullptr)
         if (Status usable = captureUsable(capture, readCapture); !usable)
             return usable;
+    if (const char* command = std::getenv("PROCSTATUS_COMMAND");
+        command != nullptr && *command == '\0')
+        return Status::failure("PROCSTATUS_COMMAND is set but empty; it accepts a command that "
+                               "writes captures (ssh HOST procsnap --every 2 -)");
     if (const char* root = std::getenv("PROCSTATUS_PROC"); root != nullptr)
         if (Status usable = procRootUsable(root); !usable)
             return usable;
