@@ -24,6 +24,7 @@ void readSystemIds(const StatusBufferView& buffer, std::vector<SystemIdEntry>* t
             return;
         const std::uint8_t* bytes = record.bytes;
         SystemIdEntry entry{readWord(bytes + ProcessRecord::pid),
+                            static_cast<std::uint32_t>(table->size()),
                             {readWord(bytes + ProcessRecord::pid),
                              readWord(bytes + ProcessRecord::parentPid),
                              readWord(bytes + ProcessRecord::sessionId)}};
@@ -34,8 +35,11 @@ void readSystemIds(const StatusBufferView& buffer, std::vector<SystemIdEntry>* t
                          asPid(readLong(bytes + ProcessRecordExtra::systemSessionId))};
         table->push_back(entry);
     });
-    std::stable_sort(table->begin(), table->end(),
-                     [](const SystemIdEntry& a, const SystemIdEntry& b) { return a.id < b.id; });
+    // Not stable_sort: that allocates, and a refresh allocates nothing once
+    // the table has grown.
+    std::sort(table->begin(), table->end(), [](const SystemIdEntry& a, const SystemIdEntry& b) {
+        return a.id != b.id ? a.id < b.id : a.sequence < b.sequence;
+    });
 }
 
 bool findSystemIds(const std::vector<SystemIdEntry>& table, std::uint16_t id,
