@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,51 @@ TEST_F(KernelThreads, TheOptionShowsThemForThisRunOnly) {
     ormic.arguments = {};
     ASSERT_EQ(ormic.run({"wait-paint", "key F3"}), 0) << ormic.output;
     EXPECT_EQ(shownInTurn(), (std::vector<bool>{false}));
+}
+
+// More than the status buffer holds: the user's processes come first, the
+// kernel threads asked for with /K find no room, and standard error says so
+// once, though every refresh meets the same shortfall.
+TEST(KernelThreadsInAFullBuffer, GiveWayToTheUsersProcessesAndTheNoteComesOnce) {
+    FakeProcTree tree;
+    tree.add({.pid = 1, .name = "systemd", .parentPid = 0});
+    tree.add({.pid = 2, .name = "kthreadd", .parentPid = 0, .flags = KERNEL_THREAD_FLAGS});
+    for (pid_t pid = 3; pid < 40; ++pid)
+        tree.add({.pid = pid, .name = "kworker/" + std::to_string(pid), .parentPid = 2,
+                  .flags = KERNEL_THREAD_FLAGS});
+    // Each with a module of its own: 24 + 20 bytes, so about 1,480 fit.
+    constexpr pid_t FIRST = 1000, LAST = 2600;
+    for (pid_t pid = FIRST; pid < LAST; ++pid)
+        tree.add({.pid = pid, .name = "p" + std::to_string(pid)});
+    OrmicRun ormic;
+    ormic.environment["PROCSTATUS_PROC"] = tree.root;
+    ormic.setProfile("INTERVAL", shortBytes(1));
+    ormic.arguments = {"/K"};
+    ASSERT_EQ(ormic.run({"wait-paint", "wait-paint", "wait-paint", "key F3"}), 0) << ormic.output;
+
+    const std::vector<TracePass> passes = ormic.passes();
+    ASSERT_FALSE(passes.empty());
+    const TracePass& pass = passes.front();
+    EXPECT_TRUE(pass.hasText("systemd"));
+    pid_t below = FIRST;
+    while (below < LAST && pass.hasText("p" + std::to_string(below)))
+        ++below;
+    EXPECT_GT(below, FIRST + 1400);
+    EXPECT_LT(below, LAST) << "the tree is larger than the buffer";
+    std::size_t labels = 0;
+    for (const TraceText& text : pass.texts) {
+        EXPECT_EQ(text.text.rfind("kworker/", 0), std::string::npos) << text.text;
+        EXPECT_NE(text.text, "kthreadd");
+        labels += text.text[0] == 'p';
+    }
+    EXPECT_EQ(labels, static_cast<std::size_t>(below - FIRST)) << "the lowest pids, none after";
+
+    // Hardly a thread finds room after the processes.
+    const std::string note = "procstatus: the status buffer is full: " +
+                             std::to_string(LAST - below) + " processes, 38 kernel threads and ";
+    EXPECT_EQ(ormic.output.rfind(note, 0), 0u) << ormic.output;
+    EXPECT_EQ(std::count(ormic.output.begin(), ormic.output.end(), '\n'), 1) << ormic.output;
+    EXPECT_NE(ormic.output.find(" threads left out\n"), std::string::npos) << ormic.output;
 }
 
 } // namespace
