@@ -49,8 +49,8 @@ void printThreadTable() {
         SystemProcessIds ids{thread->record.pid, thread->ownerParentPid, 0};
         procstatusSystemIds(thread->record.pid, &ids);
         outFormat("%-11s%5x %5x  %5x  %5x    %-s\n", threadStateName(thread->record.state),
-                  shown(ids.pid), shown(ids.parentPid), thread->record.tid,
-                  thread->record.priority, thread->ownerName);
+                  shown(ids.pid), shown(ids.parentPid), thread->record.tid, thread->record.priority,
+                  thread->ownerName);
     }
     outText("\n\n");
 }

@@ -322,17 +322,16 @@ TEST_F(Qv, ShowsTheSystemsIdsAndListsKernelThreads) {
               .parentPid = 70000,
               .sessionId = 70000,
               .threads = {{.tid = 4000000}, {.tid = 4000007}}});
-    const RunResult result = runProgram(
-        QV_PATH, {.args = {"-nt"}, .env = {{"PROCSTATUS_PROC", tree.root}}});
+    const RunResult result =
+        runProgram(QV_PATH, {.args = {"-nt"}, .env = {{"PROCSTATUS_PROC", tree.root}}});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "") << "nothing to say about stand-ins";
     // Columns grow where an id needs more digits.
-    for (const std::string row : {"  0       2       0     1   kthreadd\n",
-                                  "11170   3d0900   11170     2   vim\n",
-                                  "11170   11170       1     1   bash\n",
-                                  "Blocked    3d0900 11170      2    20f    vim\n",
-                                  "Blocked    3d0900 11170      1    20f    vim\n",
-                                  "Blocked    11170     1      1    20f    bash\n"})
+    for (const std::string row :
+         {"  0       2       0     1   kthreadd\n", "11170   3d0900   11170     2   vim\n",
+          "11170   11170       1     1   bash\n", "Blocked    3d0900 11170      2    20f    vim\n",
+          "Blocked    3d0900 11170      1    20f    vim\n",
+          "Blocked    11170     1      1    20f    bash\n"})
         EXPECT_NE(result.out.find("\n" + row), std::string::npos) << row << result.out;
 }
 

@@ -81,8 +81,7 @@ TEST_F(KernelThreads, TheMenuItemTogglesBothWaysAndIsKeptAcrossARestart) {
 }
 
 TEST_F(KernelThreads, TheItemStandsBetweenRefreshAndTheSeparatorBeforeExit) {
-    ASSERT_EQ(ormic.run({"wait-paint", "key Alt+O", dumpTo("menu.txt"), "key Escape", "key F3"}),
-              0)
+    ASSERT_EQ(ormic.run({"wait-paint", "key Alt+O", dumpTo("menu.txt"), "key Escape", "key F3"}), 0)
         << ormic.output;
     std::vector<std::string> items;
     for (const DumpWindow& window : ormic.dump("menu.txt").windows)
@@ -93,8 +92,7 @@ TEST_F(KernelThreads, TheItemStandsBetweenRefreshAndTheSeparatorBeforeExit) {
                                                MENU_ITEM, "E~xit \tF3"}));
     // Separators count in the positions: one stands between the item and Exit.
     const std::string text = readFile(ormic.path("menu.txt"));
-    EXPECT_NE(text.find("item 5 \"" + MENU_ITEM + "\"\nitem 7 \"E~xit"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("item 5 \"" + MENU_ITEM + "\"\nitem 7 \"E~xit"), std::string::npos) << text;
 }
 
 TEST_F(KernelThreads, TheOptionShowsThemForThisRunOnly) {
@@ -121,7 +119,9 @@ TEST(KernelThreadsInAFullBuffer, GiveWayToTheUsersProcessesAndTheNoteComesOnce) 
     tree.add({.pid = 1, .name = "systemd", .parentPid = 0});
     tree.add({.pid = 2, .name = "kthreadd", .parentPid = 0, .flags = KERNEL_THREAD_FLAGS});
     for (pid_t pid = 3; pid < 40; ++pid)
-        tree.add({.pid = pid, .name = "kworker/" + std::to_string(pid), .parentPid = 2,
+        tree.add({.pid = pid,
+                  .name = "kworker/" + std::to_string(pid),
+                  .parentPid = 2,
                   .flags = KERNEL_THREAD_FLAGS});
     // Each with a module of its own: 24 + 20 bytes, so about 1,480 fit.
     constexpr pid_t FIRST = 1000, LAST = 2600;
@@ -151,8 +151,9 @@ TEST(KernelThreadsInAFullBuffer, GiveWayToTheUsersProcessesAndTheNoteComesOnce) 
     EXPECT_EQ(labels, static_cast<std::size_t>(below - FIRST)) << "the lowest pids, none after";
 
     // Hardly a thread finds room after the processes.
-    const std::string note = "procstatus: the status buffer is full: " +
-                             std::to_string(LAST - below) + " processes, 38 kernel threads and ";
+    const std::string note =
+        "procstatus: the status buffer is full: " + std::to_string(LAST - below) +
+        " processes, 38 kernel threads and ";
     EXPECT_EQ(ormic.output.rfind(note, 0), 0u) << ormic.output;
     EXPECT_EQ(std::count(ormic.output.begin(), ormic.output.end(), '\n'), 1) << ormic.output;
     EXPECT_NE(ormic.output.find(" threads left out\n"), std::string::npos) << ormic.output;

@@ -374,8 +374,8 @@ TEST_F(LiveSource, WideIdsGetStandInsThatAreFreeStableAndMapBack) {
 
 // Task flags as Linux shows them in field 9 of the stat line.
 constexpr unsigned long USER_FLAGS = 0x00400100;
-constexpr unsigned long KTHREADD_FLAGS = 0x00208040;   // PF_KTHREAD among others
-constexpr unsigned long WORKER_FLAGS = 0x04208060;     // PF_KTHREAD, PF_WQ_WORKER, ...
+constexpr unsigned long KTHREADD_FLAGS = 0x00208040; // PF_KTHREAD among others
+constexpr unsigned long WORKER_FLAGS = 0x04208060;   // PF_KTHREAD, PF_WQ_WORKER, ...
 
 // A machine as Linux shows it: init and kthreadd at the roots, kernel
 // workers below kthreadd, a helper program that a worker started, and the
@@ -383,7 +383,8 @@ constexpr unsigned long WORKER_FLAGS = 0x04208060;     // PF_KTHREAD, PF_WQ_WORK
 // name with a kernel worker.
 void addMachine(FakeProcTree& tree) {
     tree.add({.pid = 1, .name = "systemd", .parentPid = 0, .sessionId = 1});
-    tree.add({.pid = 2, .name = "kthreadd", .parentPid = 0, .sessionId = 0, .flags = KTHREADD_FLAGS});
+    tree.add(
+        {.pid = 2, .name = "kthreadd", .parentPid = 0, .sessionId = 0, .flags = KTHREADD_FLAGS});
     tree.add({.pid = 3,
               .name = "rcu_gp",
               .state = 'I',
@@ -425,9 +426,15 @@ TEST_F(LiveSource, KernelThreadsAreMarkedAndEveryRecordCarriesTheSystemsIds) {
         bool kernelThread;
     };
     const std::vector<Expected> expected = {
-        {1, 0, 1, false},         {2, 0, 0, true},          {3, 2, 0, true},
-        {15, 2, 0, true},         {400, 15, 0, false},      {900, 1, 900, false},
-        {70000, 900, 70000, false}, {4000000, 70000, 70000, false}, {4000001, 70000, 70000, false},
+        {1, 0, 1, false},
+        {2, 0, 0, true},
+        {3, 2, 0, true},
+        {15, 2, 0, true},
+        {400, 15, 0, false},
+        {900, 1, 900, false},
+        {70000, 900, 70000, false},
+        {4000000, 70000, 70000, false},
+        {4000001, 70000, 70000, false},
     };
     for (const Expected& e : expected) {
         const DecodedExtra extra = chain.extraOf(idOf(chain, e.pid));
@@ -454,12 +461,11 @@ TEST_F(LiveSource, TheFlagMarksAKernelThreadAndKthreaddIsKnownWithoutIt) {
         bool kernelThread;
     };
     const std::vector<Case> cases = {
-        {KTHREADD_FLAGS, "kthreadd", 0, true},
-        {WORKER_FLAGS, "kworker/u8:2", 2, true},
-        {0x00200000, "odd", 5, true},           // the flag alone decides
-        {USER_FLAGS, "kthreadd", 0, true},      // an older kernel's kthreadd
-        {USER_FLAGS, "kthreadd", 1, false},     // a program of that name
-        {USER_FLAGS, "kworker/0:0", 2, false},  // the parent does not make one
+        {KTHREADD_FLAGS, "kthreadd", 0, true}, {WORKER_FLAGS, "kworker/u8:2", 2, true},
+        {0x00200000, "odd", 5, true},          // the flag alone decides
+        {USER_FLAGS, "kthreadd", 0, true},     // an older kernel's kthreadd
+        {USER_FLAGS, "kthreadd", 1, false},    // a program of that name
+        {USER_FLAGS, "kworker/0:0", 2, false}, // the parent does not make one
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
         tree.add({.pid = static_cast<pid_t>(100 + i),
@@ -488,7 +494,8 @@ TEST_F(LiveSource, KernelThreadsStayOutWhenTheProgramSaysSo) {
     std::set<std::string> names;
     for (const DecodedModule& m : hidden.modules)
         names.insert(m.name);
-    EXPECT_EQ(names, (std::set<std::string>{"systemd", "modprobe", "sshd", "bash", "vim", "rcu_gp"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"systemd", "modprobe", "sshd", "bash", "vim", "rcu_gp"}));
     EXPECT_EQ(hidden.threads.size(), 7u);
     for (const DecodedThread& t : hidden.threads)
         EXPECT_NE(hidden.process(t.pid), nullptr);
@@ -529,15 +536,29 @@ TEST_F(LiveSource, AFullBufferKeepsUserProcessesThenKernelThreadsThenThreads) {
         const char* note;
     };
     const std::vector<Case> cases = {
-        {"every user process and one kernel thread", end + 4 * (process + module) + 10, "PPPPMMMM",
-         {2, 10, 20, 30}, {}, "1 kernel thread and 11 threads left out"},
+        {"every user process and one kernel thread",
+         end + 4 * (process + module) + 10,
+         "PPPPMMMM",
+         {2, 10, 20, 30},
+         {},
+         "1 kernel thread and 11 threads left out"},
         {"every process and two threads of the first user process",
-         end + 5 * (process + module) + 2 * thread + 10, "PPPPPMMMMMTT", {2, 5, 10, 20, 30},
-         {10, 10}, "9 threads left out"},
-        {"the user's threads before the kernel's", end + 5 * (process + module) + 10 * thread,
-         "PPPPPMMMMMTTTTTTTTTT", {2, 5, 10, 20, 30}, {2, 10, 10, 10, 20, 20, 20, 30, 30, 30},
+         end + 5 * (process + module) + 2 * thread + 10,
+         "PPPPPMMMMMTT",
+         {2, 5, 10, 20, 30},
+         {10, 10},
+         "9 threads left out"},
+        {"the user's threads before the kernel's",
+         end + 5 * (process + module) + 10 * thread,
+         "PPPPPMMMMMTTTTTTTTTT",
+         {2, 5, 10, 20, 30},
+         {2, 10, 10, 10, 20, 20, 20, 30, 30, 30},
          "1 thread left out"},
-        {"some user processes only", end + 2 * (process + module) + 10, "PPMM", {10, 20}, {},
+        {"some user processes only",
+         end + 2 * (process + module) + 10,
+         "PPMM",
+         {10, 20},
+         {},
          "1 process, 2 kernel threads and 11 threads left out"},
     };
     for (const Case& c : cases) {
@@ -574,7 +595,8 @@ TEST_F(LiveSource, TheShortfallIsToldOnceAndAgainOnlyWhenItChanges) {
     CaptureStderr();
     for (int i = 0; i < 3; ++i)
         snapshot(size);
-    tree.add({.pid = 30, .name = "u3", .threads = {{.tid = 30}, {.tid = 31}, {.tid = 32}, {.tid = 33}}});
+    tree.add(
+        {.pid = 30, .name = "u3", .threads = {{.tid = 30}, {.tid = 31}, {.tid = 32}, {.tid = 33}}});
     tree.setNewestPid(33);
     for (int i = 0; i < 3; ++i)
         snapshot(size);

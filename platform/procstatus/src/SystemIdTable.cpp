@@ -30,8 +30,7 @@ void readSystemIds(const StatusBufferView& buffer, std::vector<SystemIdEntry>* t
                              readWord(bytes + ProcessRecord::sessionId)}};
         const std::uint32_t pid = readLong(bytes + ProcessRecordExtra::systemPid) & 0xFFFFFF;
         if (pid != 0)
-            entry.ids = {asPid(pid),
-                         asPid(readLong(bytes + ProcessRecordExtra::systemParentPid)),
+            entry.ids = {asPid(pid), asPid(readLong(bytes + ProcessRecordExtra::systemParentPid)),
                          asPid(readLong(bytes + ProcessRecordExtra::systemSessionId))};
         table->push_back(entry);
     });

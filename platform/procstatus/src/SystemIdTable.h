@@ -9,7 +9,7 @@
 #include <vector>
 
 struct SystemIdEntry {
-    std::uint16_t id;        // the record's pid
+    std::uint16_t id;       // the record's pid
     std::uint32_t sequence; // the record's place among the process records
     SystemProcessIds ids;
 };
