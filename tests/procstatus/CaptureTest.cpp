@@ -378,4 +378,19 @@ TEST_F(CaptureReplay, TheIdsShownAreThoseCaptured) {
     EXPECT_FALSE(procstatusSystemIds(3, &ids)) << "left out of this snapshot";
 }
 
+// Captures that a command streams are replayed the same way.
+TEST_F(CaptureReplay, ACommandsCapturesLeaveTheirKernelThreadsOutToo) {
+    markedCapture().writeCapture(dir + "/stream.cap");
+    setenv("PROCSTATUS_COMMAND", ("cat " + dir + "/stream.cap; exec sleep 60").c_str(), 1);
+    procstatusIncludeKernelThreads(false);
+    const std::uint16_t code = DosQProcStatus(segment.at(256), STATUS_BUFFER_SIZE);
+    unsetenv("PROCSTATUS_COMMAND");
+    ASSERT_EQ(code, PROCSTATUS_NO_ERROR);
+    const DecodedChain hidden = decodeChain(segment.view(256, STATUS_BUFFER_SIZE));
+    EXPECT_EQ(hidden.order, "PPPMMMTTT");
+    SystemProcessIds ids{};
+    ASSERT_TRUE(procstatusSystemIds(40, &ids));
+    EXPECT_EQ(ids.pid, 400000);
+}
+
 } // namespace

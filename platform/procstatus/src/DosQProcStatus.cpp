@@ -1,9 +1,11 @@
-// The status call: a live snapshot of /proc, or a replayed capture.
+// The status call: a live snapshot of /proc, a replayed capture, or the
+// newest capture of a command.
 
 #include "procstatus/DosQProcStatus.h"
 
 #include "CaptureFile.h"
 #include "ChainWriter.h"
+#include "CommandSource.h"
 #include "KernelThreadFilter.h"
 #include "ProcReader.h"
 #include "SourceSettings.h"
@@ -133,27 +135,32 @@ std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size) {
         std::fprintf(stderr, "procstatus: %s\n", error.c_str());
         return PROCSTATUS_ERROR_READ;
     }
+    source.systemIds.clear();
+    std::uint16_t code = PROCSTATUS_NO_ERROR;
+    bool replayed = true;
     const char* capture = std::getenv("PROCSTATUS_CAPTURE");
+    const char* command = std::getenv("PROCSTATUS_COMMAND");
     if (capture != nullptr && *capture != '\0') {
         source.identities.clear();
-        source.systemIds.clear();
         std::string error;
-        const std::uint16_t code = replayCaptureFile(capture, buffer, size, &error);
-        if (code != PROCSTATUS_NO_ERROR) {
+        code = replayCaptureFile(capture, buffer, size, &error);
+        if (code != PROCSTATUS_NO_ERROR)
             std::fprintf(stderr, "procstatus: capture %s: %s\n", capture, error.c_str());
-            return code;
-        }
-        if (!source.kernelThreads)
-            leaveOutKernelThreads(buffer.segment + buffer.offset, size, buffer.offset);
-        readSystemIds(StatusBufferView{buffer.segment + buffer.offset, size, buffer.offset},
-                      &source.systemIds);
-        return code;
+    } else if (command != nullptr && *command != '\0') {
+        source.identities.clear();
+        code = replayCommandCapture(command, buffer, size);
+    } else {
+        replayed = false;
+        code = takeLiveSnapshot(source, buffer, size);
     }
-    source.systemIds.clear();
-    const std::uint16_t code = takeLiveSnapshot(source, buffer, size);
-    if (code == PROCSTATUS_NO_ERROR)
-        readSystemIds(StatusBufferView{buffer.segment + buffer.offset, size, buffer.offset},
-                      &source.systemIds);
+    if (code != PROCSTATUS_NO_ERROR)
+        return code;
+    // The live source writes no kernel thread it was told to leave out; a
+    // capture may hold them, marked.
+    if (replayed && !source.kernelThreads)
+        leaveOutKernelThreads(buffer.segment + buffer.offset, size, buffer.offset);
+    readSystemIds(StatusBufferView{buffer.segment + buffer.offset, size, buffer.offset},
+                  &source.systemIds);
     return code;
 }
 
