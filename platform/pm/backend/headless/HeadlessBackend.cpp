@@ -1,6 +1,7 @@
 // The headless backend: no display and no input of its own; the top-level
 // windows are laid onto a desktop picture in memory when one is asked for.
 #include "Backend.h"
+#include "ScaleSetting.h"
 #include "pm/types.h"
 
 #include <cstdio>
@@ -39,6 +40,11 @@ void headlessClose() {}
 
 void headlessForget(HWND) {}
 
+int headlessScale() {
+    static const int scale = scaleSetting() != 0 ? scaleSetting() : 1;
+    return scale;
+}
+
 } // namespace
 
 const Backend headlessBackend{
@@ -50,5 +56,6 @@ const Backend headlessBackend{
     .forget = headlessForget,
     .wait = nullptr,
     .wake = nullptr,
+    .scale = headlessScale,
     .managerDecorates = false,
 };

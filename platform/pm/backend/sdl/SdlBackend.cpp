@@ -1,17 +1,21 @@
 // The sdl backend: every top-level window is a real window on the display,
 // drawn in software through its window surface.
 #include "sdl/SdlBackend.h"
+#include "ScaleSetting.h"
+#include "Surface.h"
 #include "platform/Owned.h"
 #include "pm/resources.h"
 #include "pm/types.h"
 #include "pm/windows.h"
 #include "sdl/SdlTranslate.h"
 #include "sdl/SdlX11Errors.h"
+#include "sdl/SdlX11Window.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -57,13 +61,14 @@ struct ShownWindow {
     HWND owner = NULLHANDLE; // the window it is modal for
     ULONG minMax = 0;        // 0, SWP_MINIMIZE or SWP_MAXIMIZE, as asked or reported
     LONG x = 0, y = 0;       // lower-left corner on the desktop
-    int cx = 0, cy = 0;
+    int cx = 0, cy = 0;           // in screen pels
     int screenX = 0, screenY = 0; // top-left corner on the screen
     PendingRequests pendingSizes, pendingPositions;
 };
 
 struct SdlBackendState {
     bool open = false;
+    int scale = 1; // screen pels per pel of ours, each way
     std::vector<ShownWindow> windows;
     // The letter of an Alt+letter press: its text event, if one follows,
     // is the same key press and is not reported again.
@@ -100,6 +105,25 @@ std::string displayNamed() {
     if (display == nullptr || *display == '\0')
         return "; DISPLAY is not set";
     return std::string("; DISPLAY=") + display;
+}
+
+// Without PM_SCALE: 2 on a screen of 192 dpi or more, where our pels would
+// be too small to read.
+int chooseScale() {
+    if (const int chosen = scaleSetting(); chosen != 0)
+        return chosen;
+    float horizontal = 0;
+    float vertical = 0;
+    if (SDL_GetDisplayDPI(0, nullptr, &horizontal, &vertical) == 0 && horizontal >= 192 &&
+        vertical >= 192)
+        return 2;
+    return 1;
+}
+
+// The name window managers and desktop entries know the program by.
+const char* programName() {
+    const char* name = program_invocation_short_name;
+    return name != nullptr && *name != '\0' ? name : "pm";
 }
 
 SDL_Rect desktopRect() {
@@ -164,7 +188,9 @@ bool focusGainCounts(Uint32 windowId) {
     return false;
 }
 
-void present(ShownWindow& shown, const Surface& pixels) {
+void present(ShownWindow& shown, const Surface& ours) {
+    const Surface enlarged = sdlState.scale > 1 ? enlargedSurface(ours, sdlState.scale) : Surface{};
+    const Surface& pixels = sdlState.scale > 1 ? enlarged : ours;
     SDL_Surface* target = SDL_GetWindowSurface(shown.window.get());
     if (!target)
         return;
@@ -189,13 +215,15 @@ Uint32 windowFlags(bool decorated) {
 }
 
 ShownWindow* createWindow(const TopLevelView& view, int cx, int cy) {
-    const ScreenPoint at = screenFromDesktop(desktopRect(), view.x, view.y, cy);
+    const ScreenPoint at = screenFromDesktop(desktopRect(), view.x, view.y, cy, sdlState.scale);
     ShownWindow shown;
-    shown.window.reset(SDL_CreateWindow(utf8FromLatin1(view.title).c_str(), at.x, at.y, cx, cy,
+    shown.window.reset(SDL_CreateWindow(windowManagerTitle(view.title, programName()).c_str(),
+                                        at.x, at.y, cx, cy,
                                         SDL_WINDOW_HIDDEN | windowFlags(view.decorated)));
     if (!shown.window)
         return nullptr;
     SDL_Window* window = shown.window.get();
+    setX11WindowClass(window, programName());
     shown.hwnd = view.hwnd;
     shown.windowId = SDL_GetWindowID(window);
     shown.decorated = view.decorated;
@@ -223,7 +251,7 @@ void updateWindow(ShownWindow& shown, const TopLevelView& view, int cx, int cy) 
         shown.decorated = view.decorated;
     }
     if (view.title != shown.title) {
-        SDL_SetWindowTitle(window, utf8FromLatin1(view.title).c_str());
+        SDL_SetWindowTitle(window, windowManagerTitle(view.title, programName()).c_str());
         shown.title = view.title;
     }
     if (view.icon != shown.icon) {
@@ -257,7 +285,7 @@ void updateWindow(ShownWindow& shown, const TopLevelView& view, int cx, int cy) 
     }
     shown.x = view.x;
     shown.y = view.y;
-    const ScreenPoint at = screenFromDesktop(desktopRect(), view.x, view.y, cy);
+    const ScreenPoint at = screenFromDesktop(desktopRect(), view.x, view.y, cy, sdlState.scale);
     if (at.x != shown.screenX || at.y != shown.screenY) {
         SDL_SetWindowPosition(window, at.x, at.y);
         shown.pendingPositions.add(at.x, at.y);
@@ -296,7 +324,8 @@ void onWindowEvent(const SDL_WindowEvent& event) {
             break;
         shown->screenX = event.data1;
         shown->screenY = event.data2;
-        const POINTL at = desktopFromScreen(desktopRect(), event.data1, event.data2, shown->cy);
+        const POINTL at = desktopFromScreen(desktopRect(), event.data1, event.data2, shown->cy,
+                                            sdlState.scale);
         if (at.x == shown->x && at.y == shown->y)
             break;
         shown->x = at.x;
@@ -312,12 +341,13 @@ void onWindowEvent(const SDL_WindowEvent& event) {
         shown->cy = event.data2;
         // The top edge stays where it is on the screen, so the lower-left
         // corner, which is our window position, moves with the height.
-        const POINTL at =
-            desktopFromScreen(desktopRect(), shown->screenX, shown->screenY, event.data2);
+        const POINTL at = desktopFromScreen(desktopRect(), shown->screenX, shown->screenY,
+                                            event.data2, sdlState.scale);
         const bool moved = at.x != shown->x || at.y != shown->y;
         shown->x = at.x;
         shown->y = at.y;
-        pmInputResized(hwnd, event.data1, event.data2);
+        pmInputResized(hwnd, std::max(1, event.data1 / sdlState.scale),
+                       std::max(1, event.data2 / sdlState.scale));
         if (moved)
             pmInputMoved(hwnd, at.x, at.y);
         break;
@@ -348,7 +378,7 @@ bool mousePoint(Uint32 windowId, int x, int y, HWND* hwnd, POINTL* point) {
     int width = 0, height = 0;
     SDL_GetWindowSize(shown->window.get(), &width, &height);
     *hwnd = shown->hwnd;
-    *point = windowPointFromSdl(x, y, height);
+    *point = windowPointFromSdl(x, y, height, sdlState.scale);
     return true;
 }
 
@@ -450,6 +480,7 @@ Status sdlBackendOpen() {
         std::lock_guard<std::mutex> lock(wakeMutex);
         wakeEventType = eventType;
     }
+    sdlState.scale = chooseScale();
     sdlState.open = true;
     return Status::success();
 }
@@ -465,20 +496,21 @@ void sdlBackendClose() {
     sdlState.pendingAltLetter = 0;
     sdlState.active = NULLHANDLE;
     sdlState.focusAsked = 0;
+    sdlState.scale = 1;
     sdlState.open = false;
     SDL_Quit();
 }
 
 SIZEL sdlDesktopSize() {
     const SDL_Rect rect = desktopRect();
-    return {rect.w, rect.h};
+    return {rect.w / sdlState.scale, rect.h / sdlState.scale};
 }
 
 void sdlBackendShow(const TopLevelView& view) {
     if (!sdlState.open || !view.pixels)
         return;
-    const int cx = std::max(1, view.pixels->width);
-    const int cy = std::max(1, view.pixels->height);
+    const int cx = std::max(1, view.pixels->width) * sdlState.scale;
+    const int cy = std::max(1, view.pixels->height) * sdlState.scale;
     ShownWindow* shown = windowFor(view.hwnd);
     bool created = false;
     if (!shown) {
@@ -537,6 +569,10 @@ void sdlBackendWait(int timeoutMs) {
         onEvent(event);
 }
 
+int sdlBackendScale() {
+    return sdlState.scale;
+}
+
 void sdlBackendWake() {
     std::lock_guard<std::mutex> lock(wakeMutex);
     if (wakeEventType == 0)
@@ -556,5 +592,6 @@ const Backend sdlBackend{
     .forget = sdlBackendForget,
     .wait = sdlBackendWait,
     .wake = sdlBackendWake,
+    .scale = sdlBackendScale,
     .managerDecorates = true,
 };
