@@ -108,14 +108,13 @@ std::string displayNamed() {
 }
 
 // Without PM_SCALE: 2 on a screen of 192 dpi or more, where our pels would
-// be too small to read.
+// be too small to read. Screens give their size in whole millimetres, so a
+// 192 dpi screen may come out a little below it.
 int chooseScale() {
     if (const int chosen = scaleSetting(); chosen != 0)
         return chosen;
-    float horizontal = 0;
-    float vertical = 0;
-    if (SDL_GetDisplayDPI(0, nullptr, &horizontal, &vertical) == 0 && horizontal >= 192 &&
-        vertical >= 192)
+    float diagonal = 0;
+    if (SDL_GetDisplayDPI(0, &diagonal, nullptr, nullptr) == 0 && diagonal >= 192 * 0.98f)
         return 2;
     return 1;
 }
@@ -159,11 +158,14 @@ void setIcon(SDL_Window* window, const PointerTemplate* icon) {
     SDL_SetWindowIcon(window, surface.get()); // SDL copies the pels
 }
 
-// A dialog stays above its owner's window where a window manager heeds it.
+// A dialog stays above its owner's window where a window manager heeds it;
+// a window without an owner is transient for none.
 void setOwner(ShownWindow& shown, HWND owner) {
     shown.owner = owner;
     if (ShownWindow* ownerShown = windowFor(owner))
         SDL_SetWindowModalFor(shown.window.get(), ownerShown->window.get());
+    else
+        clearX11TransientFor(shown.window.get());
 }
 
 // Raises a window that became active and gives it the keyboard: without a
@@ -238,8 +240,7 @@ ShownWindow* createWindow(const TopLevelView& view, int cx, int cy) {
     setIcon(window, view.icon);
     sdlState.windows.push_back(std::move(shown));
     ShownWindow& added = sdlState.windows.back();
-    if (view.owner != NULLHANDLE)
-        setOwner(added, view.owner); // before it is mapped, as window managers want it
+    setOwner(added, view.owner); // before it is mapped, as window managers want it
     return &added;
 }
 

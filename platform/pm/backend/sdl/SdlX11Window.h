@@ -9,3 +9,8 @@ struct SDL_Window;
 // entry's StartupWMClass know the program by it. Nothing on another window
 // system.
 void setX11WindowClass(SDL_Window* window, const char* name);
+
+// Takes away the window's WM_TRANSIENT_FOR, which SDL may give a new window
+// (for the root): a main window is transient for no other. Nothing on
+// another window system.
+void clearX11TransientFor(SDL_Window* window);
