@@ -52,6 +52,13 @@ bool TracePass::hasText(const std::string& text) const {
 }
 
 OrmicRun::OrmicRun() {
+    // ORMIC_LAUNCHER, words split at blanks, runs every ormic of the test
+    // under a checker such as valgrind.
+    if (const char* words = std::getenv("ORMIC_LAUNCHER"); words != nullptr) {
+        std::istringstream split(words);
+        for (std::string word; split >> word;)
+            launcher.push_back(word);
+    }
     environment = {{"PM_BACKEND", "headless"},
                    {"PM_PROFILE", path("profile.ini")},
                    {"PM_TRACE", path("trace.txt")},

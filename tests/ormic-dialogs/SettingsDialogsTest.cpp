@@ -273,6 +273,14 @@ class FontDialogs : public SettingsDialogs {
         const TracePass& pass = lastDrawnPass();
         return pass.fonts.empty() ? "" : pass.fonts.back();
     }
+    // The whole 80 bytes: the name, then nothing but zeros.
+    void expectSavedFace(const std::string& face) {
+        const auto saved = ormic.profileValue("FONTFACE");
+        ASSERT_TRUE(saved.has_value());
+        std::vector<std::uint8_t> expected(80, 0);
+        std::copy(face.begin(), face.end(), expected.begin());
+        EXPECT_EQ(*saved, expected);
+    }
 };
 
 TEST_F(FontDialogs, FirstOpeningSelectsTheFirstFaceAndSizeAndOkTakesThem) {
@@ -290,9 +298,7 @@ TEST_F(FontDialogs, FirstOpeningSelectsTheFirstFaceAndSizeAndOkTakesThem) {
         EXPECT_NE(size.find(" point"), std::string::npos) << size;
     EXPECT_EQ(firstFont(), "\"Helv\" 120");
     EXPECT_EQ(lastFont(), fontLine(lists.faces[0], lists.sizes[0]));
-    const auto saved = ormic.profileValue("FONTFACE");
-    ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved->data())), lists.faces[0]);
+    expectSavedFace(lists.faces[0]);
     EXPECT_EQ(ormic.profileValue("FONTSIZE"),
               shortBytes(static_cast<std::uint16_t>(std::stoi(lists.sizes[0]) * 10)));
 }
@@ -307,6 +313,7 @@ TEST_F(FontDialogs, ASelectedFaceAndSizeBecomeTheFont) {
     EXPECT_EQ(lists.face, static_cast<int>(lists.faces.size()) - 1);
     EXPECT_EQ(lists.size, 1);
     EXPECT_EQ(lastFont(), fontLine(lists.faces.back(), lists.sizes[1]));
+    expectSavedFace(lists.faces.back());
 }
 
 TEST_F(FontDialogs, CancelKeepsTheFontAndTheNextOpeningReturnsToThatFace) {
