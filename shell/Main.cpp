@@ -1,6 +1,8 @@
 // ormic: the process tree in a window, refreshed every few seconds.
 #include "AppSettings.h"
+#include "CloseSignals.h"
 #include "ResourceIds.h"
+#include "WindowPlace.h"
 
 MRESULT clientWindowProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2);
 void refreshThread();
@@ -18,6 +20,7 @@ LONG lowSixteen(LONG value) {
 } // namespace
 
 int main(int argc, char** argv) {
+    holdCloseSignals();
     parseOptions(argc - 1, argv + 1);
     AppState.anchorBlock = WinInitialize(0);
     AppState.messageQueue = WinCreateMsgQueue(AppState.anchorBlock, 0);
@@ -28,10 +31,20 @@ int main(int argc, char** argv) {
     AppState.frameWindow =
         WinCreateStdWindow(HWND_DESKTOP, savedGeometry ? 0 : WS_VISIBLE, &frameFlags, CLIENT_CLASS,
                            "", 0, NULLHANDLE, IDR_MAIN, &AppState.clientWindow);
-    if (savedGeometry)
-        WinSetWindowPos(AppState.frameWindow, HWND_TOP, lowSixteen(AppSettings.windowPos.x),
-                        lowSixteen(AppSettings.windowPos.y), lowSixteen(AppSettings.windowSize.cx),
-                        lowSixteen(AppSettings.windowSize.cy), PLACE_AND_SHOW);
+    if (savedGeometry) {
+        // The frame stands at the shell's place: the fallback for a saved
+        // geometry that would leave the window unusable.
+        SWP shellPlace{};
+        WinQueryWindowPos(AppState.frameWindow, &shellPlace);
+        POINTL position{lowSixteen(AppSettings.windowPos.x), lowSixteen(AppSettings.windowPos.y)};
+        SIZEL size{lowSixteen(AppSettings.windowSize.cx), lowSixteen(AppSettings.windowSize.cy)};
+        keepWindowReachable(&position, &size, shellPlace,
+                            SIZEL{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+                                  WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)});
+        WinSetWindowPos(AppState.frameWindow, HWND_TOP, position.x, position.y, size.cx, size.cy,
+                        PLACE_AND_SHOW);
+    }
+    closeOnSignals(AppState.clientWindow);
 
     if ((AppState.startupFlags & STARTUP_TIME_CRITICAL) != 0)
         DosSetPrty(PRTYS_PROCESS, PRTYC_TIMECRITICAL, PRTYD_MAXIMUM, 0);
