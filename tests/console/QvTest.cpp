@@ -252,14 +252,18 @@ TEST_P(QvWriteErrors, AreReportedOnStandardErrorWithStatus1) {
 INSTANTIATE_TEST_SUITE_P(Targets, QvWriteErrors,
                          testing::Values(WriteFailure{StdoutMode::closed, "Bad file descriptor"},
                                          WriteFailure{StdoutMode::deviceFull,
-                                                      "No space left on device"},
-                                         WriteFailure{StdoutMode::brokenPipe, "Broken pipe"}),
+                                                      "No space left on device"}),
                          [](const testing::TestParamInfo<WriteFailure>& info) {
                              return std::string(info.param.mode == StdoutMode::closed ? "closed"
-                                                : info.param.mode == StdoutMode::deviceFull
-                                                    ? "deviceFull"
-                                                    : "brokenPipe");
+                                                                                      : "deviceFull");
                          });
+
+// A reader that has seen enough is normal use: no message, status 0.
+TEST_F(Qv, AReaderThatClosesThePipeEarlyEndsItQuietly) {
+    const RunResult closed = run({"-nt"}, capture(basicSnapshot()), StdoutMode::brokenPipe);
+    EXPECT_EQ(closed.status, 0);
+    EXPECT_EQ(closed.err, "");
+}
 
 // More output than one buffer holds, so it is written in several parts.
 struct LargeSnapshot {
@@ -310,6 +314,19 @@ TEST_F(Qv, LongOutputArrivesWholeThroughAPipe) {
         EXPECT_TRUE(result.out == large.expected) << "output differs; " << result.out.size()
                                                   << " bytes, expected " << large.expected.size();
     }
+}
+
+// The shell's own pipe into head, which leaves after two lines while qv has
+// more than a pipe holds still to write.
+TEST_F(Qv, PipedIntoHeadItEndsQuietly) {
+    const LargeSnapshot large = largeSnapshot();
+    const std::string path = capture(large.builder);
+    const RunResult result = runProgram(
+        "/bin/bash", {.args = {"-c", "set -o pipefail; \"$0\" -nt | head -2", QV_PATH},
+                      .env = {{"PROCSTATUS_CAPTURE", path}}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, large.expected.substr(0, large.expected.find('\n', large.expected.find('\n') + 1) + 1));
 }
 
 int countProcEntries() {
