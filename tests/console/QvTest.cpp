@@ -235,6 +235,52 @@ TEST_F(Qv, AnItemThatCannotBeAllocatedEndsWithStatus2) {
     EXPECT_EQ(untouched.status, 0) << untouched.err;
 }
 
+// Every allocation of the throwing form that qv makes, in turn, fails: on
+// the live source and on a capture. Each run ends as qv's own exit paths do
+// (a failed status call: status 1; an item: status 2), or does not need the
+// allocation at all; none ends with an uncaught exception.
+TEST_F(Qv, NoFailedAllocationEndsItWithAnUncaughtException) {
+    FakeProcTree tree;
+    tree.add({.pid = 1, .name = "init", .parentPid = 0});
+    tree.add({.pid = 40, .name = "shell", .threads = {{.tid = 40}, {.tid = 41}}});
+    tree.add({.pid = 70000, .name = "big pid", .parentPid = 40});
+    const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> sources = {
+        {"live", {"PROCSTATUS_PROC", tree.root}},
+        {"capture", {"PROCSTATUS_CAPTURE", capture(basicSnapshot())}},
+    };
+    for (const auto& [what, source] : sources) {
+        const RunResult counted =
+            runProgram(QV_PATH, {.args = {"-nt"},
+                                 .env = {source,
+                                         {"LD_PRELOAD", FAILING_NEW_PATH},
+                                         {"FAIL_NEW_REPORT", "1"},
+                                         {"ASAN_OPTIONS", asanOptionsForShim()}}});
+        ASSERT_EQ(counted.status, 0) << what << ": " << counted.err;
+        const std::size_t at = counted.err.rfind("throwing allocations: ");
+        ASSERT_NE(at, std::string::npos) << counted.err;
+        const long calls = std::stol(counted.err.substr(at + 22));
+        ASSERT_GT(calls, 0) << what;
+        for (long n = 1; n <= calls; ++n) {
+            const RunResult result =
+                runProgram(QV_PATH, {.args = {"-nt"},
+                                     .env = {source,
+                                             {"LD_PRELOAD", FAILING_NEW_PATH},
+                                             {"FAIL_NEW_AT", std::to_string(n)},
+                                             {"ASAN_OPTIONS", asanOptionsForShim()}}});
+            const std::string where = what + ", allocation " + std::to_string(n) + ": ";
+            ASSERT_TRUE(result.status == 0 || result.status == 1 || result.status == 2)
+                << where << result.status << " " << result.err;
+            EXPECT_EQ(result.err.find("terminate"), std::string::npos) << where << result.err;
+            if (result.status == 1) {
+                EXPECT_EQ(result.out, FAILED) << where;
+            } else if (result.status == 2) {
+                EXPECT_NE(result.out.find("\nUnable to allocate new "), std::string::npos)
+                    << where << result.out;
+            }
+        }
+    }
+}
+
 struct WriteFailure {
     StdoutMode mode;
     const char* reason;
