@@ -4,9 +4,9 @@
 
 #include "StatusBuffer.h"
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <bitset>
 
 // A buffer as filled by the status call: `data` is its first byte and
 // `segmentBase` the segment offset at which that byte lies.

@@ -34,7 +34,8 @@ struct Report {
         if (std::getenv("FAIL_NEW_REPORT") == nullptr)
             return;
         char line[64];
-        const int length = std::snprintf(line, sizeof line, "throwing allocations: %ld\n", throwingCalls);
+        const int length =
+            std::snprintf(line, sizeof line, "throwing allocations: %ld\n", throwingCalls);
         if (length > 0 && write(STDERR_FILENO, line, static_cast<std::size_t>(length)) < 0)
             return;
     }

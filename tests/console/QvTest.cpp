@@ -295,14 +295,13 @@ TEST_P(QvWriteErrors, AreReportedOnStandardErrorWithStatus1) {
               std::string("qv: cannot write standard output: ") + GetParam().reason + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, QvWriteErrors,
-                         testing::Values(WriteFailure{StdoutMode::closed, "Bad file descriptor"},
-                                         WriteFailure{StdoutMode::deviceFull,
-                                                      "No space left on device"}),
-                         [](const testing::TestParamInfo<WriteFailure>& info) {
-                             return std::string(info.param.mode == StdoutMode::closed ? "closed"
-                                                                                      : "deviceFull");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Targets, QvWriteErrors,
+    testing::Values(WriteFailure{StdoutMode::closed, "Bad file descriptor"},
+                    WriteFailure{StdoutMode::deviceFull, "No space left on device"}),
+    [](const testing::TestParamInfo<WriteFailure>& info) {
+        return std::string(info.param.mode == StdoutMode::closed ? "closed" : "deviceFull");
+    });
 
 // A reader that has seen enough is normal use: no message, status 0.
 TEST_F(Qv, AReaderThatClosesThePipeEarlyEndsItQuietly) {
@@ -367,12 +366,13 @@ TEST_F(Qv, LongOutputArrivesWholeThroughAPipe) {
 TEST_F(Qv, PipedIntoHeadItEndsQuietly) {
     const LargeSnapshot large = largeSnapshot();
     const std::string path = capture(large.builder);
-    const RunResult result = runProgram(
-        "/bin/bash", {.args = {"-c", "set -o pipefail; \"$0\" -nt | head -2", QV_PATH},
-                      .env = {{"PROCSTATUS_CAPTURE", path}}});
+    const RunResult result =
+        runProgram("/bin/bash", {.args = {"-c", "set -o pipefail; \"$0\" -nt | head -2", QV_PATH},
+                                 .env = {{"PROCSTATUS_CAPTURE", path}}});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, large.expected.substr(0, large.expected.find('\n', large.expected.find('\n') + 1) + 1));
+    EXPECT_EQ(result.out, large.expected.substr(
+                              0, large.expected.find('\n', large.expected.find('\n') + 1) + 1));
 }
 
 int countProcEntries() {

@@ -355,8 +355,7 @@ TEST(OrmicCapture, AnUnusableSavedGeometryGivesWayToTheShellsDefault) {
     for (const auto& c : cases) {
         const SavedGeometry saved = closeAfter(
             {"wait-paint", "key F3"}, std::pair{pairBytes(c.x, c.y), pairBytes(c.cx, c.cy)});
-        EXPECT_EQ(saved.position, c.keepsPosition ? pairBytes(c.x, c.y) : shell.position)
-            << c.what;
+        EXPECT_EQ(saved.position, c.keepsPosition ? pairBytes(c.x, c.y) : shell.position) << c.what;
         EXPECT_EQ(saved.size, c.keepsSize ? pairBytes(c.cx, c.cy) : shell.size) << c.what;
     }
 }

@@ -136,12 +136,12 @@ TEST_F(SnapshotTest, NoAllocationOnTheSnapshotPathThrows) {
             throwingBeforeFailure = -1;
             std::exit(found ? 0 : 1);
         };
-        EXPECT_EXIT(run(),
-                    [](int status) {
-                        return WIFEXITED(status) &&
-                               (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2);
-                    },
-                    "^(\nUnable to allocate new sortedItem\n)?$")
+        EXPECT_EXIT(
+            run(),
+            [](int status) {
+                return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2);
+            },
+            "^(\nUnable to allocate new sortedItem\n)?$")
             << "allocation " << n;
     }
     throwingCalls = 0;

@@ -35,6 +35,7 @@ struct ScreenshotState {
     bool checked = false;
     std::string path;
     bool done = false;
+    bool failed = false;
 };
 
 ScreenshotState screenshot;
@@ -171,7 +172,8 @@ bool runCommand(const std::string& line, std::string* error) {
                              : args[0] == "restore"  ? SWP_RESTORE
                                                      : 0;
         if (top == nullptr || change == 0) {
-            *error = top == nullptr ? "there is no main window" : "frame wants minimise, maximise or restore";
+            *error = top == nullptr ? "there is no main window"
+                                    : "frame wants minimise, maximise or restore";
             return false;
         }
         pmInputMinMax(top->handle, change);
@@ -303,6 +305,10 @@ int scriptAtIdle() {
     return 0;
 }
 
+bool screenshotFailed() {
+    return screenshot.failed;
+}
+
 bool screenshotAtIdle() {
     if (!screenshot.checked) {
         screenshot.checked = true;
@@ -314,9 +320,11 @@ bool screenshotAtIdle() {
         return false;
     screenshot.done = true;
     std::string error;
-    if (!writeDesktopPng(screenshot.path, &error))
+    if (!writeDesktopPng(screenshot.path, &error)) {
         std::fprintf(stderr, "pm: cannot write the screenshot %s: %s\n", screenshot.path.c_str(),
                      error.c_str());
+        screenshot.failed = true;
+    }
     WinPostMsg(NULLHANDLE, WM_QUIT, nullptr, nullptr);
     return true;
 }
