@@ -73,10 +73,11 @@ class SettingsDialogs : public testing::Test {
         }
         return *dumps.back().topmost();
     }
-    // Moves the main window off the desktop, so that its colours are not in
-    // the screenshots.
+    // Moves the main window below the desktop's bottom edge, so that its
+    // colours are not in the screenshots: only the 30 rows of its top edge
+    // that keep a saved place usable stay on the desktop.
     void mainWindowOffScreen() {
-        ormic.setProfile("WINDOWPOS", {0xD0, 0x07, 0, 0, 0xD0, 0x07, 0, 0});
+        ormic.setProfile("WINDOWPOS", {0, 0, 0, 0, 0xF2, 0xFE, 0xFF, 0xFF}); // (0, -270)
         ormic.setProfile("WINDOWSIZE", {0x90, 0x01, 0, 0, 0x2C, 0x01, 0, 0});
     }
     const TracePass& lastDrawnPass() {
