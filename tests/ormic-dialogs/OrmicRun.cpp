@@ -192,8 +192,12 @@ std::vector<std::string> openMenuItem(char letter) {
 }
 
 std::string screenshotPath(const std::string& name) {
-    std::filesystem::create_directories(SCREENSHOT_DIR);
-    return (std::filesystem::path(SCREENSHOT_DIR) / name).string();
+    // ORMIC_SCREENSHOT_DIR keeps the pictures of a second run of the same
+    // tests (under memcheck) apart from the first one's.
+    const char* chosen = std::getenv("ORMIC_SCREENSHOT_DIR");
+    const std::filesystem::path folder = chosen != nullptr ? chosen : SCREENSHOT_DIR;
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
 }
 
 std::vector<std::uint8_t> longBytes(std::uint32_t value) {

@@ -236,8 +236,8 @@ TEST(OrmicCapture, ClickOnALabelOpensTheProcessInformationDialog) {
     session.placeClient(600, 300);
     const std::filesystem::path dump = session.folder / "dump.txt";
     session.start({"wait-paint", "click-text a.child", "dump " + dump.string()});
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(dump); }))
-        << readFile(session.output());
+    // The dump exists from its opening on; written in one piece, it is whole once not empty.
+    ASSERT_TRUE(waitUntil([&] { return !readFile(dump).empty(); })) << readFile(session.output());
     EXPECT_NE(readFile(dump).find("window 303 "), std::string::npos) << readFile(dump);
 }
 
@@ -250,8 +250,7 @@ TEST(OrmicCapture, ClickBetweenLabelsRepaintsWithoutADialog) {
     // Between b (y 95) and a (y 190) in the column at x 230.
     session.start({"wait-paint", "dump " + dump.string() + ".before", "click 230 142", "wait-paint",
                    "dump " + dump.string()});
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(dump); }))
-        << readFile(session.output());
+    ASSERT_TRUE(waitUntil([&] { return !readFile(dump).empty(); })) << readFile(session.output());
     EXPECT_EQ(readFile(dump), readFile(dump.string() + ".before"));
     EXPECT_EQ(readFile(dump).find("window 303 "), std::string::npos);
     const std::vector<PaintPass> passes = session.passes();
@@ -289,8 +288,7 @@ TEST(OrmicCapture, ClickOnTheFarEndOfALabelInALargeFontHitsIt) {
     const std::filesystem::path dump = session.folder / "dump.txt";
     session.start({"wait-paint", "click " + std::to_string(clickX) + " " + std::to_string(clickY),
                    "dump " + dump.string()});
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(dump); }))
-        << readFile(session.output());
+    ASSERT_TRUE(waitUntil([&] { return !readFile(dump).empty(); })) << readFile(session.output());
     EXPECT_NE(readFile(dump).find("window 303 "), std::string::npos) << readFile(dump);
 }
 
