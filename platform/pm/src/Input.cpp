@@ -217,7 +217,10 @@ void pmInputMinMax(HWND topLevel, ULONG swpFlag) {
     USHORT command = swpFlag == SWP_MINIMIZE   ? SC_MINIMIZE
                      : swpFlag == SWP_MAXIMIZE ? SC_MAXIMIZE
                                                : SC_RESTORE;
-    WinPostMsg(topLevel, WM_SYSCOMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+    // Sent, not posted: a window manager reports the new size right after
+    // the new state, and the frame must record its normal geometry before
+    // that size reaches it.
+    WinSendMsg(topLevel, WM_SYSCOMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
 }
 
 void pmInputMoved(HWND topLevel, LONG x, LONG y) {
