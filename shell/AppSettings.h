@@ -17,6 +17,8 @@ inline constexpr ULONG colourUnset = 0xFFFFFFFF;
 inline constexpr USHORT DEFAULT_REFRESH_INTERVAL = 2; // seconds
 inline constexpr std::size_t FONT_FACE_SIZE = 80;
 inline constexpr std::size_t REFRESH_THREAD_STACK_SIZE = 4096;
+// A Find text: as many characters as an entry field holds, and the terminator.
+inline constexpr std::size_t FIND_TEXT_SIZE = 33;
 
 // Bits of AppState.startupFlags.
 inline constexpr BYTE STARTUP_FONTFACE_READ = 0x01; // FONTFACE came from the profile
@@ -33,6 +35,7 @@ struct AppSettingsRecord {
     char fontFace[FONT_FACE_SIZE];
     POINTL windowPos; // lower-left corner of the frame, desktop pels
     SIZEL windowSize; // frame width and height
+    USHORT showIds;   // every label carries the system's process id
 };
 
 struct AppStateRecord {
@@ -51,6 +54,9 @@ struct AppStateRecord {
     sortedItem* selectedItem; // valid only while infoDialogOpen is 1
     BYTE startupFlags;
     LONG deviceColours; // CAPS_COLORS of the display
+    // The Find in force: every process it matches is drawn highlighted,
+    // looked up again in every snapshot. Empty while nothing is.
+    char findText[FIND_TEXT_SIZE];
 };
 
 extern AppSettingsRecord AppSettings;

@@ -112,6 +112,9 @@ bool loadSettings() {
         AppState.startupFlags |= STARTUP_FONTFACE_READ;
     }
 
+    std::uint16_t showIds = 0;
+    AppSettings.showIds = readShort("SHOWIDS", &showIds) && showIds != 0 ? 1 : 0;
+
     if (!readPair("WINDOWPOS", &AppSettings.windowPos.x, &AppSettings.windowPos.y))
         return false;
     return readPair("WINDOWSIZE", &AppSettings.windowSize.cx, &AppSettings.windowSize.cy);
@@ -126,4 +129,5 @@ void saveSettings() {
     writeShort("INTERVAL", AppSettings.refreshInterval);
     writeKey("FONTFACE", reinterpret_cast<const BYTE*>(AppSettings.fontFace), FONT_FACE_SIZE);
     writeShort("FONTSIZE", static_cast<std::uint16_t>(AppSettings.fontSize));
+    writeShort("SHOWIDS", AppSettings.showIds);
 }

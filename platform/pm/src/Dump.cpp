@@ -1,3 +1,4 @@
+#include "Menu.h"
 #include "Script.h"
 #include "Trace.h"
 #include "Window.h"
@@ -43,6 +44,17 @@ void dumpControls(std::string& out, const Window& parent) {
                            MPFROM2SHORT(static_cast<USHORT>(i), sizeof text), text);
                 out += "item " + std::to_string(i) + " " + traceQuoted(text) + "\n";
             }
+        }
+        // An open pull-down lists its items, a checked one with " checked".
+        USHORT itemCount = 0;
+        const MenuItemTemplate* items = pulldownItems(child, &itemCount);
+        for (USHORT i = 0; i < itemCount; ++i) {
+            if (items[i].text == nullptr)
+                continue;
+            out += "item " + std::to_string(i) + " " + traceQuoted(items[i].text);
+            if ((items[i].attribute & MIA_CHECKED) != 0)
+                out += " checked";
+            out += '\n';
         }
         if (Window* still = windowOf(child))
             dumpControls(out, *still);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -27,6 +28,13 @@ struct PulldownData {
     int barIndex;
 };
 
+// A menu bar's own copy of its items and of its pull-downs' items, so that
+// their attributes can change while the program runs. Every list keeps its
+// place in memory for the life of the bar.
+struct MenuCopy {
+    std::vector<std::vector<MenuItemTemplate>> lists;
+};
+
 struct MenuState {
     bool pulldown = false;
     const MenuItemTemplate* items = nullptr;
@@ -37,6 +45,7 @@ struct MenuState {
     int pressed = -1;
     HWND open = NULLHANDLE; // a bar's open pull-down
     int openIndex = -1;
+    std::shared_ptr<MenuCopy> copy; // a bar's items, which `items` points into
 };
 
 std::unordered_map<HWND, MenuState>& menus() {
@@ -198,6 +207,15 @@ void paintBar(HWND hwnd, const Window& w, const MenuState& m) {
     WinEndPaint(ps);
 }
 
+// A check mark in the margin left of an item's label.
+void drawCheckMark(HPS ps, const RECTL& item, LONG baseline, std::uint32_t ink) {
+    const LONG x = item.xLeft + 2;
+    const LONG y = baseline + 1;
+    const LONG stroke[][2] = {{0, 2}, {1, 1}, {2, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {7, 5}};
+    for (const auto& at : stroke)
+        platformFill(ps, RECTL{x + at[0], y + at[1], x + at[0] + 2, y + at[1] + 2}, ink);
+}
+
 void paintPulldown(HWND hwnd, const Window& w, const MenuState& m) {
     HPS ps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     RECTL all = windowRect(w);
@@ -218,6 +236,8 @@ void paintPulldown(HWND hwnd, const Window& w, const MenuState& m) {
             ink = 0xFFFFFF;
         }
         LONG baseline = r.yBottom + 3 + platformDescent();
+        if ((item.attribute & MIA_CHECKED) != 0)
+            drawCheckMark(ps, r, baseline, ink);
         auto [label, key] = splitAtTab(item.text);
         platformMnemonicText(ps, r.xLeft + PULLDOWN_MARGIN - 2, baseline, ink, label);
         if (!key.empty())
@@ -312,7 +332,8 @@ MRESULT pulldownKey(HWND hwnd, MenuState& m, MPARAM mp1, MPARAM mp2) {
     default:
         break;
     }
-    if ((flags & KC_CHAR) != 0 && c != 0) {
+    // Ctrl with a letter is a shortcut key, not the letter.
+    if ((flags & KC_CHAR) != 0 && (flags & KC_CTRL) == 0 && c != 0) {
         char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (int i = 0; i < m.count; ++i) {
             if (selectable(m.items[i]) && mnemonicOf(m.items[i].text) == wanted) {
@@ -320,6 +341,59 @@ MRESULT pulldownKey(HWND hwnd, MenuState& m, MPARAM mp1, MPARAM mp2) {
                 break;
             }
         }
+    }
+    return MRFROMSHORT(TRUE);
+}
+
+// Menus nest only a few levels; a template that points back into itself
+// keeps the rest of its levels uncopied rather than copying forever.
+constexpr int MAX_MENU_LEVELS = 8;
+
+const MenuItemTemplate* copyItems(MenuCopy& copy, const MenuItemTemplate* items, USHORT count,
+                                  int level) {
+    copy.lists.emplace_back(items, items + count);
+    MenuItemTemplate* own = copy.lists.back().data();
+    for (USHORT i = 0; i < count; ++i) {
+        if (own[i].submenu != nullptr && level + 1 < MAX_MENU_LEVELS)
+            own[i].submenu = copyItems(copy, own[i].submenu, own[i].submenuCount, level + 1);
+    }
+    return own;
+}
+
+// The item with this id in a bar's own list, or with `deep` in any of its
+// pull-downs too; nullptr when there is none.
+MenuItemTemplate* findItem(MenuState& bar, USHORT id, bool deep) {
+    if (!bar.copy)
+        return nullptr;
+    for (std::vector<MenuItemTemplate>& list : bar.copy->lists) {
+        for (MenuItemTemplate& item : list) {
+            if (item.id == id && (item.style & MIS_SEPARATOR) == 0)
+                return &item;
+        }
+        if (!deep)
+            break;
+    }
+    return nullptr;
+}
+
+// MM_SETITEMATTR and MM_QUERYITEMATTR; a pull-down answers for its bar.
+MRESULT itemAttributes(HWND hwnd, MenuState& m, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    HWND barHandle = m.pulldown ? m.bar : hwnd;
+    MenuState* bar = stateOf(barHandle);
+    MenuItemTemplate* item =
+        bar != nullptr ? findItem(*bar, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0) : nullptr;
+    if (item == nullptr)
+        return msg == MM_SETITEMATTR ? MRFROMSHORT(FALSE) : MRFROMSHORT(0);
+    const USHORT mask = SHORT1FROMMP(mp2);
+    if (msg == MM_QUERYITEMATTR)
+        return MRFROMSHORT(item->attribute & mask);
+    const USHORT changed =
+        static_cast<USHORT>((item->attribute & ~mask) | (SHORT2FROMMP(mp2) & mask));
+    if (changed != item->attribute) {
+        item->attribute = changed;
+        invalidate(barHandle);
+        if (bar->open != NULLHANDLE)
+            invalidate(bar->open);
     }
     return MRFROMSHORT(TRUE);
 }
@@ -340,7 +414,8 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             state.barIndex = data->barIndex;
         } else if (mp1 != nullptr) {
             const auto* menu = static_cast<const MenuTemplate*>(mp1);
-            state.items = menu->items;
+            state.copy = std::make_shared<MenuCopy>();
+            state.items = copyItems(*state.copy, menu->items, menu->count, 0);
             state.count = menu->count;
         }
         menus()[hwnd] = state;
@@ -393,6 +468,9 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (m->pulldown)
             return pulldownKey(hwnd, *m, mp1, mp2);
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case MM_SETITEMATTR:
+    case MM_QUERYITEMATTR:
+        return itemAttributes(hwnd, *m, msg, mp1, mp2);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
@@ -420,6 +498,16 @@ bool menuTakesMnemonic(HWND menuBar, char letter) {
         }
     }
     return false;
+}
+
+const MenuItemTemplate* pulldownItems(HWND menu, USHORT* count) {
+    MenuState* m = stateOf(menu);
+    if (m == nullptr || !m->pulldown) {
+        *count = 0;
+        return nullptr;
+    }
+    *count = m->count;
+    return m->items;
 }
 
 RECTL menuItemRect(HWND menu, int index) {

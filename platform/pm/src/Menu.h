@@ -10,5 +10,8 @@ HWND openPulldown();
 // Alt+letter: opens the pull-down (or chooses the item) of the menu bar item
 // with that mnemonic. False when the bar has none.
 bool menuTakesMnemonic(HWND menuBar, char letter);
+// The items of an open pull-down, with their attributes of the moment;
+// nullptr (and a count of 0) for any other window.
+const MenuItemTemplate* pulldownItems(HWND menu, USHORT* count);
 // Item rectangles, for hit tests and tests; empty for an index out of range.
 RECTL menuItemRect(HWND menu, int index);
