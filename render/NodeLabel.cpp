@@ -12,9 +12,8 @@ NodeLabel nodeLabel(const sortedItem* node) {
     std::memcpy(label.text, node->name, nameLength);
     std::size_t length = nameLength;
     if (AppSettings.showIds != 0) {
-        const int written =
-            std::snprintf(label.text + length, sizeof label.text - length, " %lu",
-                          static_cast<unsigned long>(systemPid(node->pid)));
+        const int written = std::snprintf(label.text + length, sizeof label.text - length, " %lu",
+                                          static_cast<unsigned long>(systemPid(node->pid)));
         if (written > 0)
             length += static_cast<std::size_t>(written);
     }

@@ -21,8 +21,8 @@ BufferBuilder findSnapshot() {
     const struct {
         std::uint16_t pid, parent;
         const char* name;
-    } processes[] = {{1, 0, "init"},       {31, 1, "worker"}, {40, 31, "workhorse"},
-                     {41, 31, "helper"},   {50, 1, "bash"},   {51, 1, "bash"}};
+    } processes[] = {{1, 0, "init"},     {31, 1, "worker"}, {40, 31, "workhorse"},
+                     {41, 31, "helper"}, {50, 1, "bash"},   {51, 1, "bash"}};
     std::uint16_t handle = 1;
     for (const auto& p : processes)
         b.process(p.pid, p.parent, 1, handle++);
@@ -194,8 +194,8 @@ TEST_F(FindDialog, EscapeOrAnEmptyFindEndsTheHighlightAndTheTextIsOfferedAgain) 
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
-        runSteps(findSteps("work") + way.clear + Names{dumpTo("cleared.txt"), "key Ctrl+F",
-                                                       dumpTo("reopened.txt"), "key Escape"});
+        runSteps(findSteps("work") + way.clear +
+                 Names{dumpTo("cleared.txt"), "key Ctrl+F", dumpTo("reopened.txt"), "key Escape"});
         const std::vector<TracePass> passes = ormic.passes();
         const bool highlightedOnce = std::any_of(passes.begin(), passes.end(), [](const auto& p) {
             return std::any_of(p.texts.begin(), p.texts.end(),
@@ -207,17 +207,17 @@ TEST_F(FindDialog, EscapeOrAnEmptyFindEndsTheHighlightAndTheTextIsOfferedAgain) 
         const Dump reopened = ormic.dump("reopened.txt");
         ASSERT_NE(reopened.topmost(), nullptr);
         EXPECT_EQ(reopened.topmost()->id, IDD_FIND);
-        const std::string offered = std::string(way.what) == "Escape in the main window" ? "work"
-                                                                                        : "";
+        const std::string offered =
+            std::string(way.what) == "Escape in the main window" ? "work" : "";
         EXPECT_EQ(reopened.topmost()->control(IDC_FIND_TEXT).text, offered);
         EXPECT_EQ(reopened.topmost()->control(IDC_FIND_MESSAGE).text, "");
     }
 }
 
 TEST_F(FindDialog, CancelChangesNothing) {
-    runSteps(findSteps("work") + Names{"key Ctrl+F"} + erase(4) +
-             Names{"type bash", "click-dialog 2", "key Ctrl+F", dumpTo("reopened.txt"),
-                   "key Escape"});
+    runSteps(
+        findSteps("work") + Names{"key Ctrl+F"} + erase(4) +
+        Names{"type bash", "click-dialog 2", "key Ctrl+F", dumpTo("reopened.txt"), "key Escape"});
     EXPECT_EQ(highlighted(lastPass()), (Names{"worker", "workhorse"}));
     ASSERT_NE(ormic.dump("reopened.txt").topmost(), nullptr);
     EXPECT_EQ(ormic.dump("reopened.txt").topmost()->control(IDC_FIND_TEXT).text, "work");
@@ -231,8 +231,8 @@ TEST_F(FindDialog, TheMenuOffersFindAndShowIdsInTheirPlaces) {
     std::vector<std::string> items;
     for (const DumpControl& control : menu.topmost()->controls)
         items.insert(items.end(), control.items.begin(), control.items.end());
-    EXPECT_EQ(items, (Names{"~About Ormic...", "Fi~nd...\tCtrl+F", "~Colours", "~Font",
-                            "~Refresh", "Show ~IDs", "E~xit \tF3"}));
+    EXPECT_EQ(items, (Names{"~About Ormic...", "Fi~nd...\tCtrl+F", "~Colours", "~Font", "~Refresh",
+                            "Show ~IDs", "E~xit \tF3"}));
     const Dump find = ormic.dump("find.txt");
     ASSERT_NE(find.topmost(), nullptr);
     EXPECT_EQ(find.topmost()->id, IDD_FIND);
@@ -244,8 +244,8 @@ TEST_F(FindDialog, TheMenuOffersFindAndShowIdsInTheirPlaces) {
 class ShowIds : public FindDialog {};
 
 TEST_F(ShowIds, LabelsCarryTheIdsUntilTurnedOffAndTheChoiceIsKept) {
-    const Names withIds = {"bash 50", "bash 51", "helper 41", "init 1", "worker 31",
-                           "workhorse 40"};
+    const Names withIds = {"bash 50", "bash 51",   "helper 41",
+                           "init 1",  "worker 31", "workhorse 40"};
     const Names plain = {"bash", "bash", "helper", "init", "worker", "workhorse"};
     const std::vector<std::string> showIds = {"key Alt+O", "key i"};
 
@@ -315,7 +315,8 @@ TEST_F(ShowIds, TheEightKeysOfTheProfileStayAsTheyWere) {
         {"LINECOLOUR", longBytes(0x654321)},
         {"BACKCOLOUR", longBytes(0x010203)},
         {"INTERVAL", shortBytes(3600)},
-        {"FONTFACE", [] {
+        {"FONTFACE",
+         [] {
              std::vector<std::uint8_t> face(80, 0);
              const std::string name = "Helv";
              std::copy(name.begin(), name.end(), face.begin());

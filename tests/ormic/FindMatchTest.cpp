@@ -1,6 +1,6 @@
 // Which processes a Find text names, and the labels that carry the ids.
-#include "AppSettings.h"
 #include "FindMatch.h"
+#include "AppSettings.h"
 #include "NodeLabel.h"
 #include "TreeFixture.h"
 
@@ -26,11 +26,30 @@ TEST_F(FindMatchTest, ATextNamesAPartOfTheNameOrTheIdInDecimalOrHexadecimal) {
         const char* text;
         bool matches;
     } cases[] = {
-        {"worker", true}, {"ork", true},   {"WORK", true},   {"w", true},      {"r", true},
-        {"workers", false}, {"orkw", false}, {"", false},    {" work", false},
-        {"31", true},     {"031", true},   {"3", false},     {"310", false},   {"+31", false},
-        {"-31", false},   {"0x1f", true},  {"0x1F", true},   {"0X1f", true},   {"0x001f", true},
-        {"1f", false},    {"0x", false},   {"0x1g", false},  {"x1f", false},   {"0x31", false},
+        {"worker", true},
+        {"ork", true},
+        {"WORK", true},
+        {"w", true},
+        {"r", true},
+        {"workers", false},
+        {"orkw", false},
+        {"", false},
+        {" work", false},
+        {"31", true},
+        {"031", true},
+        {"3", false},
+        {"310", false},
+        {"+31", false},
+        {"-31", false},
+        {"0x1f", true},
+        {"0x1F", true},
+        {"0X1f", true},
+        {"0x001f", true},
+        {"1f", false},
+        {"0x", false},
+        {"0x1g", false},
+        {"x1f", false},
+        {"0x31", false},
         {"4294967327", false}, // 2^32 + 31 does not wrap to 31
         {"0x10000001f", false},
     };

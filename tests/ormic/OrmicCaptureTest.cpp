@@ -320,9 +320,8 @@ TEST(OrmicCapture, TheFindAndTheIdsFollowEveryNewSnapshot) {
                         {32, 1, "shell"},
                         {40, 32, "workmate"},
                         {48, 32, "homework"}});
-    const long later = session.waitForPass(count, [](const PaintPass& pass) {
-        return pass.text("homework 48") != nullptr;
-    });
+    const long later = session.waitForPass(
+        count, [](const PaintPass& pass) { return pass.text("homework 48") != nullptr; });
     ASSERT_GE(later, 0) << "the new process was never drawn";
     const PaintPass after = session.passes()[static_cast<std::size_t>(later)];
     for (const char* label : {"worker 16", "workmate 40", "homework 48"})

@@ -172,8 +172,8 @@ struct NamedSleeper {
         const std::filesystem::path program = session.folder / name;
         std::filesystem::copy_file("/bin/sleep", program);
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-        pid = startProgram(program.string(),
-                           {.arguments = {"60"}, .withoutPlatformSettings = true});
+        pid =
+            startProgram(program.string(), {.arguments = {"60"}, .withoutPlatformSettings = true});
     }
     ~NamedSleeper() {
         kill(pid, SIGKILL);
@@ -195,9 +195,9 @@ TEST(OrmicLive, FindByDecimalAndHexadecimalIdOpensThatProcess) {
     const std::string decimal = std::to_string(sleeper.pid);
     const std::filesystem::path byDecimal = session.folder / "decimal.txt";
     const std::filesystem::path byHex = session.folder / "hex.txt";
-    std::vector<std::string> script = {"wait-paint", "key Ctrl+F",   "type " + decimal,
-                                       "key Enter",  "dump " + byDecimal.string(), "key Escape",
-                                       "key Ctrl+F"};
+    std::vector<std::string> script = {
+        "wait-paint", "key Ctrl+F", "type " + decimal, "key Enter", "dump " + byDecimal.string(),
+        "key Escape", "key Ctrl+F"};
     script.insert(script.end(), decimal.size(), "key Backspace");
     script.insert(script.end(), {"type " + hexadecimal(sleeper.pid), "key Enter",
                                  "dump " + byHex.string(), "key Escape", "key F3"});
@@ -220,12 +220,11 @@ TEST(OrmicLive, AProcessStartedAfterTheFindIsHighlightedAtTheNextRefresh) {
     session.setProfile("INTERVAL", shortBytes(1));
     const std::filesystem::path info = session.folder / "info.txt";
     // One match: its information opens at once, and Escape closes it.
-    session.start({"wait-paint", "key Ctrl+F", "type " + base, "key Enter",
-                   "dump " + info.string(), "key Escape", "key Alt+O", "key i"});
+    session.start({"wait-paint", "key Ctrl+F", "type " + base, "key Enter", "dump " + info.string(),
+                   "key Escape", "key Alt+O", "key i"});
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(info); }))
         << readFile(session.output());
-    EXPECT_NE(readFile(info).find("control 281 static \"" + first.name + "\""),
-              std::string::npos)
+    EXPECT_NE(readFile(info).find("control 281 static \"" + first.name + "\""), std::string::npos)
         << readFile(info);
     const std::string firstLabel = first.name + " " + std::to_string(first.pid);
     const long shown = session.waitForPass(0, [&](const PaintPass& pass) {

@@ -157,7 +157,7 @@ TEST_F(SettingsTest, ShowIdsIsOnOnlyForAStoredNonZeroValue) {
         std::optional<Bytes> stored;
         USHORT showIds;
     } cases[] = {
-        {"absent", std::nullopt, 0}, {"off", Bytes{0, 0}, 0},     {"on", Bytes{1, 0}, 1},
+        {"absent", std::nullopt, 0},   {"off", Bytes{0, 0}, 0},         {"on", Bytes{1, 0}, 1},
         {"high byte", Bytes{0, 1}, 1}, {"other value", Bytes{7, 0}, 1},
     };
     for (const auto& c : cases) {

@@ -653,8 +653,8 @@ TEST(ScriptKeys, NamesMapToKeys) {
         EXPECT_EQ(key.character, c.character) << c.name;
         EXPECT_EQ(key.virtualKey, c.virtualKey) << c.name;
     }
-    for (const char* bad : {"", "F13", "F0", "Fx", "Alt+", "ab", "Ctrl+", "Ctrl+1", "Ctrl+ab",
-                            "Ctrl+F3", "enter"}) {
+    for (const char* bad :
+         {"", "F13", "F0", "Fx", "Alt+", "ab", "Ctrl+", "Ctrl+1", "Ctrl+ab", "Ctrl+F3", "enter"}) {
         KeyPress key;
         EXPECT_FALSE(keyFromName(bad, &key)) << bad;
     }
