@@ -530,6 +530,57 @@ TEST_F(StdWindow, MenuItemChosenWithTheMouse) {
     EXPECT_FALSE(WinIsWindow(1, pulldown));
 }
 
+TEST_F(StdWindow, ItemAttributesChangeWhileTheProgramRuns) {
+    HWND bar = WinWindowFromID(frame, FID_MENU);
+    auto query = [&](HWND menu, USHORT id, BOOL deep, USHORT mask) {
+        return SHORT1FROMMR(
+            WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, deep), MPFROMSHORT(mask)));
+    };
+    auto set = [&](HWND menu, USHORT id, BOOL deep, USHORT mask, USHORT value) {
+        return SHORT1FROMMR(
+            WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, deep), MPFROM2SHORT(mask, value)));
+    };
+    EXPECT_EQ(query(bar, IDM_OFF, TRUE, MIA_DISABLED | MIA_CHECKED), MIA_DISABLED);
+    // Only the bar's own items without the pull-downs; never a separator or
+    // an id the menu lacks.
+    EXPECT_EQ(set(bar, IDM_LAST, FALSE, MIA_CHECKED, MIA_CHECKED), FALSE);
+    EXPECT_EQ(set(bar, 0xFFFF, TRUE, MIA_CHECKED, MIA_CHECKED), FALSE);
+    EXPECT_EQ(set(bar, 99, TRUE, MIA_CHECKED, MIA_CHECKED), FALSE);
+
+    EXPECT_EQ(set(bar, IDM_LAST, TRUE, MIA_CHECKED, MIA_CHECKED), TRUE);
+    EXPECT_EQ(query(bar, IDM_LAST, TRUE, 0xFFFF), MIA_CHECKED);
+    EXPECT_EQ(set(bar, IDM_OFF, TRUE, MIA_DISABLED, 0), TRUE);
+    EXPECT_EQ(query(bar, IDM_OFF, TRUE, 0xFFFF), 0);
+
+    // The pull-down opens with the new attributes and answers for its bar;
+    // the program's templates stay as they are.
+    clickItem(bar, 0);
+    HWND pulldown = openPulldown();
+    ASSERT_NE(pulldown, NULLHANDLE);
+    EXPECT_EQ(query(pulldown, IDM_LAST, TRUE, MIA_CHECKED), MIA_CHECKED);
+    EXPECT_EQ(set(pulldown, IDM_LAST, TRUE, MIA_CHECKED, 0), TRUE);
+    EXPECT_EQ(query(bar, IDM_LAST, TRUE, MIA_CHECKED), 0);
+    received.clear();
+    clickItem(pulldown, 2); // enabled now
+    EXPECT_EQ(commands(), (std::vector<std::pair<USHORT, USHORT>>{{IDM_OFF, CMDSRC_MENU}}));
+    EXPECT_EQ(pulldownItems[2].attribute, MIA_DISABLED);
+    EXPECT_EQ(pulldownItems[3].attribute, 0);
+}
+
+TEST_F(StdWindow, ControlWithALetterIsNoMnemonicInAnOpenPulldown) {
+    HWND bar = WinWindowFromID(frame, FID_MENU);
+    clickItem(bar, 0);
+    ASSERT_NE(openPulldown(), NULLHANDLE);
+    received.clear();
+    pmInputKey(KC_CHAR | KC_CTRL, 'l', 0);
+    pump();
+    EXPECT_TRUE(commands().empty());
+    EXPECT_NE(openPulldown(), NULLHANDLE);
+    pmInputKey(KC_CHAR, 'l', 0);
+    pump();
+    EXPECT_EQ(commands(), (std::vector<std::pair<USHORT, USHORT>>{{IDM_LAST, CMDSRC_MENU}}));
+}
+
 TEST_F(StdWindow, PressOutsideThePulldownClosesIt) {
     HWND bar = WinWindowFromID(frame, FID_MENU);
     clickItem(bar, 0);

@@ -47,7 +47,7 @@ void dumpControls(std::string& out, const Window& parent) {
         }
         // An open pull-down lists its items, a checked one with " checked".
         USHORT itemCount = 0;
-        const MenuItemTemplate* items = pulldownItems(child, &itemCount);
+        const MenuItemTemplate* items = openPulldownItems(child, &itemCount);
         for (USHORT i = 0; i < itemCount; ++i) {
             if (items[i].text == nullptr)
                 continue;

@@ -45,7 +45,7 @@ struct MenuState {
     int pressed = -1;
     HWND open = NULLHANDLE; // a bar's open pull-down
     int openIndex = -1;
-    std::shared_ptr<MenuCopy> copy; // a bar's items, which `items` points into
+    std::shared_ptr<MenuCopy> copy; // the bar's items, which `items` points into
 };
 
 std::unordered_map<HWND, MenuState>& menus() {
@@ -412,6 +412,7 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             state.count = data->count;
             state.bar = data->bar;
             state.barIndex = data->barIndex;
+            state.copy = stateOf(data->bar)->copy; // its items live there
         } else if (mp1 != nullptr) {
             const auto* menu = static_cast<const MenuTemplate*>(mp1);
             state.copy = std::make_shared<MenuCopy>();
@@ -500,7 +501,7 @@ bool menuTakesMnemonic(HWND menuBar, char letter) {
     return false;
 }
 
-const MenuItemTemplate* pulldownItems(HWND menu, USHORT* count) {
+const MenuItemTemplate* openPulldownItems(HWND menu, USHORT* count) {
     MenuState* m = stateOf(menu);
     if (m == nullptr || !m->pulldown) {
         *count = 0;

@@ -12,6 +12,6 @@ HWND openPulldown();
 bool menuTakesMnemonic(HWND menuBar, char letter);
 // The items of an open pull-down, with their attributes of the moment;
 // nullptr (and a count of 0) for any other window.
-const MenuItemTemplate* pulldownItems(HWND menu, USHORT* count);
+const MenuItemTemplate* openPulldownItems(HWND menu, USHORT* count);
 // Item rectangles, for hit tests and tests; empty for an index out of range.
 RECTL menuItemRect(HWND menu, int index);
