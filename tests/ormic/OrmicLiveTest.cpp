@@ -222,8 +222,12 @@ TEST(OrmicLive, AProcessStartedAfterTheFindIsHighlightedAtTheNextRefresh) {
     // One match: its information opens at once, and Escape closes it.
     session.start({"wait-paint", "key Ctrl+F", "type " + base, "key Enter", "dump " + info.string(),
                    "key Escape", "key Alt+O", "key i"});
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(info); }))
-        << readFile(session.output());
+    // The main window is dumped last: once it is in the file, the dialog
+    // above it is too.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::filesystem::exists(info) &&
+               readFile(info).find("window 256 ") != std::string::npos;
+    })) << readFile(session.output());
     EXPECT_NE(readFile(info).find("control 281 static \"" + first.name + "\""), std::string::npos)
         << readFile(info);
     const std::string firstLabel = first.name + " " + std::to_string(first.pid);
