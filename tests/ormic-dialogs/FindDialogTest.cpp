@@ -214,6 +214,12 @@ TEST_F(FindDialog, EscapeOrAnEmptyFindEndsTheHighlightAndTheTextIsOfferedAgain) 
     }
 }
 
+// The offered text is selected: a new word typed at once replaces it.
+TEST_F(FindDialog, ANewWordReplacesTheOfferedText) {
+    runSteps(findSteps("work") + findSteps("bash"));
+    EXPECT_EQ(highlighted(lastPass()), (Names{"bash", "bash"}));
+}
+
 TEST_F(FindDialog, CancelChangesNothing) {
     runSteps(
         findSteps("work") + Names{"key Ctrl+F"} + erase(4) +
