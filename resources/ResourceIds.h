@@ -14,6 +14,7 @@ inline constexpr USHORT IDM_COLOURS = 263;
 inline constexpr USHORT IDM_ABOUT = 264;
 inline constexpr USHORT IDM_REFRESH = 265;
 inline constexpr USHORT IDM_FONT = 266;
+inline constexpr USHORT IDM_KERNEL_THREADS = 269; // checked while kernel threads are shown
 inline constexpr USHORT IDM_FIND = 280;
 inline constexpr USHORT IDM_SHOWIDS = 281; // checked while labels carry ids
 

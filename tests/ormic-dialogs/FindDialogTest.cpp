@@ -235,10 +235,12 @@ TEST_F(FindDialog, TheMenuOffersFindAndShowIdsInTheirPlaces) {
     const Dump menu = ormic.dump("menu.txt");
     ASSERT_NE(menu.topmost(), nullptr);
     std::vector<std::string> items;
-    for (const DumpControl& control : menu.topmost()->controls)
-        items.insert(items.end(), control.items.begin(), control.items.end());
-    EXPECT_EQ(items, (Names{"~About Ormic...", "Fi~nd...\tCtrl+F", "~Colours", "~Font", "~Refresh",
-                            "Show ~IDs", "E~xit \tF3"}));
+    for (const DumpControl& control : menu.topmost()->controls) {
+        if (control.windowClass == "menu" && control.id == 0) // the open pull-down
+            items.insert(items.end(), control.items.begin(), control.items.end());
+    }
+    EXPECT_EQ(items, (Names{"~About Ormic...", "Fi~nd...\tCtrl+F", "~Colours", "~Font",
+                            "~Refresh", "~Kernel Threads", "Show ~IDs", "E~xit \tF3"}));
     const Dump find = ormic.dump("find.txt");
     ASSERT_NE(find.topmost(), nullptr);
     EXPECT_EQ(find.topmost()->id, IDD_FIND);
@@ -265,13 +267,13 @@ TEST_F(ShowIds, LabelsCarryTheIdsUntilTurnedOffAndTheChoiceIsKept) {
     runSteps(Names{"key Alt+O", dumpTo("menu.txt"), "key Escape"} + showIds);
     EXPECT_EQ(labels(ormic.passes().front()), withIds);
     EXPECT_EQ(labels(lastPass()), plain);
-    EXPECT_NE(readFile(ormic.path("menu.txt")).find("item 6 \"Show ~IDs\" checked\n"),
+    EXPECT_NE(readFile(ormic.path("menu.txt")).find("\"Show ~IDs\" checked\n"),
               std::string::npos);
     EXPECT_EQ(ormic.profileValue("SHOWIDS"), shortBytes(0));
 
     runSteps({"key Alt+O", dumpTo("menu.txt"), "key Escape"});
     EXPECT_EQ(labels(ormic.passes().front()), plain);
-    EXPECT_EQ(readFile(ormic.path("menu.txt")).find("checked"), std::string::npos);
+    EXPECT_EQ(readFile(ormic.path("menu.txt")).find("\"Show ~IDs\" checked"), std::string::npos);
 }
 
 TEST_F(ShowIds, AFindMatchesTheNameAndIdNotTheLongerLabel) {

@@ -530,41 +530,56 @@ TEST_F(StdWindow, MenuItemChosenWithTheMouse) {
     EXPECT_FALSE(WinIsWindow(1, pulldown));
 }
 
-TEST_F(StdWindow, ItemAttributesChangeWhileTheProgramRuns) {
+// Pels of an item's left margin that differ from its corner's: the check mark.
+int markPels(HWND pulldown, int index) {
+    const RECTL r = menuItemRect(pulldown, index);
+    const Window* w = windowOf(pulldown);
+    const std::uint32_t background = pixelAt(w->surface, r.xLeft + 1, r.yBottom + 1);
+    int count = 0;
+    for (LONG x = r.xLeft; x < r.xLeft + 10; ++x)
+        for (LONG y = r.yBottom; y < r.yTop; ++y)
+            count += pixelAt(w->surface, x, y) != background;
+    return count;
+}
+
+TEST_F(StdWindow, ItemAttributesAreSetAskedDrawnAndDumped) {
     HWND bar = WinWindowFromID(frame, FID_MENU);
-    auto query = [&](HWND menu, USHORT id, BOOL deep, USHORT mask) {
+    auto query = [&](USHORT id, USHORT mask) {
         return SHORT1FROMMR(
-            WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, deep), MPFROMSHORT(mask)));
+            WinSendMsg(bar, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(mask, 0)));
     };
-    auto set = [&](HWND menu, USHORT id, BOOL deep, USHORT mask, USHORT value) {
-        return SHORT1FROMMR(
-            WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, deep), MPFROM2SHORT(mask, value)));
+    auto set = [&](USHORT id, BOOL inPulldowns, USHORT mask, USHORT value) {
+        return SHORT1FROMMR(WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(id, inPulldowns),
+                                       MPFROM2SHORT(mask, value)));
     };
-    EXPECT_EQ(query(bar, IDM_OFF, TRUE, MIA_DISABLED | MIA_CHECKED), MIA_DISABLED);
-    // Only the bar's own items without the pull-downs; never a separator or
-    // an id the menu lacks.
-    EXPECT_EQ(set(bar, IDM_LAST, FALSE, MIA_CHECKED, MIA_CHECKED), FALSE);
-    EXPECT_EQ(set(bar, 0xFFFF, TRUE, MIA_CHECKED, MIA_CHECKED), FALSE);
-    EXPECT_EQ(set(bar, 99, TRUE, MIA_CHECKED, MIA_CHECKED), FALSE);
+    EXPECT_EQ(query(IDM_FIRST, MIA_CHECKED), 0);
+    EXPECT_EQ(query(IDM_OFF, MIA_DISABLED | MIA_CHECKED), MIA_DISABLED) << "as the template says";
+    EXPECT_FALSE(set(IDM_FIRST, FALSE, MIA_CHECKED, MIA_CHECKED)) << "not in the bar itself";
+    EXPECT_FALSE(set(99, TRUE, MIA_CHECKED, MIA_CHECKED)) << "no such item";
+    EXPECT_TRUE(set(IDM_FIRST, TRUE, MIA_CHECKED, MIA_CHECKED));
+    EXPECT_EQ(query(IDM_FIRST, MIA_CHECKED | MIA_DISABLED), MIA_CHECKED);
 
-    EXPECT_EQ(set(bar, IDM_LAST, TRUE, MIA_CHECKED, MIA_CHECKED), TRUE);
-    EXPECT_EQ(query(bar, IDM_LAST, TRUE, 0xFFFF), MIA_CHECKED);
-    EXPECT_EQ(set(bar, IDM_OFF, TRUE, MIA_DISABLED, 0), TRUE);
-    EXPECT_EQ(query(bar, IDM_OFF, TRUE, 0xFFFF), 0);
-
-    // The pull-down opens with the new attributes and answers for its bar;
-    // the program's templates stay as they are.
     clickItem(bar, 0);
     HWND pulldown = openPulldown();
     ASSERT_NE(pulldown, NULLHANDLE);
-    EXPECT_EQ(query(pulldown, IDM_LAST, TRUE, MIA_CHECKED), MIA_CHECKED);
-    EXPECT_EQ(set(pulldown, IDM_LAST, TRUE, MIA_CHECKED, 0), TRUE);
-    EXPECT_EQ(query(bar, IDM_LAST, TRUE, MIA_CHECKED), 0);
-    received.clear();
-    clickItem(pulldown, 2); // enabled now
+    EXPECT_GT(markPels(pulldown, 0), 4);
+    EXPECT_EQ(markPels(pulldown, 3), 0);
+    EXPECT_EQ(menuDumpItems(pulldown), "item 0 \"~First\" checked\n"
+                                       "item 2 \"~Off\"\n"
+                                       "item 3 \"~Last\tF9\"\n");
+    // Changed while the pull-down is open, it is drawn anew; the pull-down
+    // hands the message to its bar.
+    EXPECT_TRUE(SHORT1FROMMR(WinSendMsg(pulldown, MM_SETITEMATTR, MPFROM2SHORT(IDM_FIRST, TRUE),
+                                        MPFROM2SHORT(MIA_CHECKED, 0))));
+    pump();
+    EXPECT_EQ(markPels(pulldown, 0), 0);
+    // Attributes decide what can be chosen.
+    EXPECT_TRUE(set(IDM_LAST, TRUE, MIA_DISABLED, MIA_DISABLED));
+    clickItem(pulldown, 3);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(set(IDM_OFF, TRUE, MIA_DISABLED, 0));
+    clickItem(pulldown, 2);
     EXPECT_EQ(commands(), (std::vector<std::pair<USHORT, USHORT>>{{IDM_OFF, CMDSRC_MENU}}));
-    EXPECT_EQ(pulldownItems[2].attribute, MIA_DISABLED);
-    EXPECT_EQ(pulldownItems[3].attribute, 0);
 }
 
 TEST_F(StdWindow, ControlWithALetterIsNoMnemonicInAnOpenPulldown) {

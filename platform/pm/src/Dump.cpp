@@ -48,17 +48,8 @@ void dumpControls(std::string& out, const Window& parent) {
                 out += "item " + std::to_string(i) + " " + traceQuoted(text) + "\n";
             }
         }
-        // An open pull-down lists its items, a checked one with " checked".
-        USHORT itemCount = 0;
-        const MenuItemTemplate* items = openPulldownItems(child, &itemCount);
-        for (USHORT i = 0; i < itemCount; ++i) {
-            if (items[i].text == nullptr)
-                continue;
-            out += "item " + std::to_string(i) + " " + traceQuoted(items[i].text);
-            if ((items[i].attribute & MIA_CHECKED) != 0)
-                out += " checked";
-            out += '\n';
-        }
+        if (c->windowClass->name == WC_MENU)
+            out += menuDumpItems(child);
         if (Window* still = windowOf(child))
             dumpControls(out, *still);
     }

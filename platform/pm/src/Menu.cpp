@@ -5,10 +5,10 @@
 #include "InternalMessages.h"
 #include "Painting.h"
 #include "PlatformDrawing.h"
+#include "Trace.h"
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -28,13 +28,6 @@ struct PulldownData {
     int barIndex;
 };
 
-// A menu bar's own copy of its items and of its pull-downs' items, so that
-// their attributes can change while the program runs. Every list keeps its
-// place in memory for the life of the bar.
-struct MenuCopy {
-    std::vector<std::vector<MenuItemTemplate>> lists;
-};
-
 struct MenuState {
     bool pulldown = false;
     const MenuItemTemplate* items = nullptr;
@@ -45,7 +38,9 @@ struct MenuState {
     int pressed = -1;
     HWND open = NULLHANDLE; // a bar's open pull-down
     int openIndex = -1;
-    std::shared_ptr<MenuCopy> copy; // the bar's items, which `items` points into
+    // A bar's items, its pull-downs' too, whose attributes were set since the
+    // templates gave them: item id to attributes.
+    std::unordered_map<USHORT, USHORT> attributes;
 };
 
 std::unordered_map<HWND, MenuState>& menus() {
@@ -60,9 +55,34 @@ MenuState* stateOf(HWND hwnd) {
     return found == menus().end() ? nullptr : &found->second;
 }
 
-bool selectable(const MenuItemTemplate& item) {
-    return (item.style & MIS_SEPARATOR) == 0 && (item.attribute & MIA_DISABLED) == 0 &&
+// The attributes of an item as they stand now.
+USHORT attributeOf(const MenuState& m, const MenuItemTemplate& item) {
+    const MenuState* bar = m.pulldown ? stateOf(m.bar) : &m;
+    if (bar != nullptr && (item.style & MIS_SEPARATOR) == 0) {
+        auto found = bar->attributes.find(item.id);
+        if (found != bar->attributes.end())
+            return found->second;
+    }
+    return item.attribute;
+}
+
+bool selectable(const MenuState& m, const MenuItemTemplate& item) {
+    return (item.style & MIS_SEPARATOR) == 0 && (attributeOf(m, item) & MIA_DISABLED) == 0 &&
            item.text != nullptr;
+}
+
+// The item with this id, in the bar or (when asked) in its pull-downs.
+const MenuItemTemplate* findItem(const MenuItemTemplate* items, USHORT count, USHORT id,
+                                 bool inPulldowns) {
+    for (USHORT i = 0; i < count; ++i) {
+        if ((items[i].style & MIS_SEPARATOR) == 0 && items[i].id == id)
+            return &items[i];
+        if (inPulldowns && items[i].submenu != nullptr)
+            if (const MenuItemTemplate* found =
+                    findItem(items[i].submenu, items[i].submenuCount, id, true))
+                return found;
+    }
+    return nullptr;
 }
 
 LONG itemHeight() {
@@ -151,7 +171,7 @@ int nextSelectable(const MenuState& m, int from, int step) {
     int at = from;
     for (int tries = 0; tries < m.count; ++tries) {
         at = (at + step + m.count) % m.count;
-        if (selectable(m.items[at]))
+        if (selectable(m, m.items[at]))
             return at;
     }
     return -1;
@@ -165,7 +185,7 @@ void openPulldownAt(HWND bar, int index) {
     closePulldown(bar);
     const MenuItemTemplate& item = m->items[index];
     if ((item.style & MIS_SUBMENU) == 0 || item.submenu == nullptr) {
-        if (selectable(item))
+        if (selectable(*m, item))
             choose(bar, item.id);
         return;
     }
@@ -196,7 +216,7 @@ void paintBar(HWND hwnd, const Window& w, const MenuState& m) {
     for (int i = 0; i < m.count; ++i) {
         RECTL r = menuItemRect(hwnd, i);
         const MenuItemTemplate& item = m.items[i];
-        std::uint32_t ink = (item.attribute & MIA_DISABLED) ? DISABLED_TEXT : 0x000000;
+        std::uint32_t ink = (attributeOf(m, item) & MIA_DISABLED) ? DISABLED_TEXT : 0x000000;
         if (i == m.openIndex) {
             platformFill(ps, r, HIGHLIGHT);
             ink = 0xFFFFFF;
@@ -207,13 +227,32 @@ void paintBar(HWND hwnd, const Window& w, const MenuState& m) {
     WinEndPaint(ps);
 }
 
-// A check mark in the margin left of an item's label.
-void drawCheckMark(HPS ps, const RECTL& item, LONG baseline, std::uint32_t ink) {
-    const LONG x = item.xLeft + 2;
-    const LONG y = baseline + 1;
-    const LONG stroke[][2] = {{0, 2}, {1, 1}, {2, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {7, 5}};
-    for (const auto& at : stroke)
-        platformFill(ps, RECTL{x + at[0], y + at[1], x + at[0] + 2, y + at[1] + 2}, ink);
+// A tick in the margin left of an item's label, standing on its baseline.
+void drawCheckMark(HPS ps, LONG x, LONG baseline, std::uint32_t ink) {
+    const POINTL corners[3] = {{x, baseline + 3}, {x + 2, baseline + 1}, {x + 6, baseline + 7}};
+    for (int line = 0; line < 2; ++line)
+        for (LONG thick = 0; thick < 2; ++thick)
+            platformLine(ps, POINTL{corners[line].x, corners[line].y + thick},
+                         POINTL{corners[line + 1].x, corners[line + 1].y + thick}, ink);
+}
+
+// Sets or asks an item's attributes; a pull-down hands the message to its bar.
+MRESULT itemAttributes(HWND hwnd, MenuState& m, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (m.pulldown)
+        return WinSendMsg(m.bar, msg, mp1, mp2);
+    const USHORT id = SHORT1FROMMP(mp1);
+    const MenuItemTemplate* item = findItem(m.items, m.count, id, SHORT2FROMMP(mp1) != 0);
+    if (item == nullptr)
+        return msg == MM_SETITEMATTR ? MRFROMSHORT(FALSE) : MRFROMSHORT(0);
+    const USHORT mask = SHORT1FROMMP(mp2);
+    const USHORT current = attributeOf(m, *item);
+    if (msg == MM_QUERYITEMATTR)
+        return MRFROMSHORT(current & mask);
+    m.attributes[id] = static_cast<USHORT>((current & ~mask) | (SHORT2FROMMP(mp2) & mask));
+    invalidate(hwnd);
+    if (m.open != NULLHANDLE)
+        invalidate(m.open);
+    return MRFROMSHORT(TRUE);
 }
 
 void paintPulldown(HWND hwnd, const Window& w, const MenuState& m) {
@@ -230,14 +269,15 @@ void paintPulldown(HWND hwnd, const Window& w, const MenuState& m) {
             platformFill(ps, RECTL{r.xLeft + 4, y - 1, r.xRight - 4, y}, 0xFFFFFF);
             continue;
         }
-        std::uint32_t ink = (item.attribute & MIA_DISABLED) ? DISABLED_TEXT : 0x000000;
+        const USHORT attribute = attributeOf(m, item);
+        std::uint32_t ink = (attribute & MIA_DISABLED) ? DISABLED_TEXT : 0x000000;
         if (i == m.highlighted) {
             platformFill(ps, r, HIGHLIGHT);
             ink = 0xFFFFFF;
         }
         LONG baseline = r.yBottom + 3 + platformDescent();
-        if ((item.attribute & MIA_CHECKED) != 0)
-            drawCheckMark(ps, r, baseline, ink);
+        if ((attribute & MIA_CHECKED) != 0)
+            drawCheckMark(ps, r.xLeft + 2, baseline, ink);
         auto [label, key] = splitAtTab(item.text);
         platformMnemonicText(ps, r.xLeft + PULLDOWN_MARGIN - 2, baseline, ink, label);
         if (!key.empty())
@@ -271,17 +311,17 @@ MRESULT pulldownInput(HWND hwnd, MenuState& m, ULONG msg, MPARAM mp1) {
             return nullptr;
         }
         m.pressed = at;
-        if (at >= 0 && selectable(m.items[at]))
+        if (at >= 0 && selectable(m, m.items[at]))
             highlight(hwnd, m, at);
         return nullptr;
     case WM_BUTTON1UP:
-        if (at >= 0 && selectable(m.items[at]) && m.pressed == at)
+        if (at >= 0 && selectable(m, m.items[at]) && m.pressed == at)
             choose(bar, m.items[at].id);
         else
             m.pressed = -1;
         return nullptr;
     case WM_MOUSEMOVE:
-        if (at >= 0 && selectable(m.items[at]))
+        if (at >= 0 && selectable(m, m.items[at]))
             highlight(hwnd, m, at);
         return nullptr;
     default:
@@ -305,7 +345,7 @@ MRESULT pulldownKey(HWND hwnd, MenuState& m, MPARAM mp1, MPARAM mp2) {
         return MRFROMSHORT(TRUE);
     case VK_NEWLINE:
     case VK_ENTER:
-        if (m.highlighted >= 0 && selectable(m.items[m.highlighted]))
+        if (m.highlighted >= 0 && selectable(m, m.items[m.highlighted]))
             choose(bar, m.items[m.highlighted].id);
         return MRFROMSHORT(TRUE);
     case VK_ESC:
@@ -321,7 +361,7 @@ MRESULT pulldownKey(HWND hwnd, MenuState& m, MPARAM mp1, MPARAM mp2) {
         for (int tries = 0; tries < b->count; ++tries) {
             at = (at + step + b->count) % b->count;
             const MenuItemTemplate& item = b->items[at];
-            if (selectable(item) && (item.style & MIS_SUBMENU) != 0) {
+            if (selectable(*b, item) && (item.style & MIS_SUBMENU) != 0) {
                 if (at != m.barIndex)
                     openPulldownAt(bar, at); // closes this one
                 break;
@@ -336,64 +376,11 @@ MRESULT pulldownKey(HWND hwnd, MenuState& m, MPARAM mp1, MPARAM mp2) {
     if ((flags & KC_CHAR) != 0 && (flags & KC_CTRL) == 0 && c != 0) {
         char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (int i = 0; i < m.count; ++i) {
-            if (selectable(m.items[i]) && mnemonicOf(m.items[i].text) == wanted) {
+            if (selectable(m, m.items[i]) && mnemonicOf(m.items[i].text) == wanted) {
                 choose(bar, m.items[i].id);
                 break;
             }
         }
-    }
-    return MRFROMSHORT(TRUE);
-}
-
-// Menus nest only a few levels; a template that points back into itself
-// keeps the rest of its levels uncopied rather than copying forever.
-constexpr int MAX_MENU_LEVELS = 8;
-
-const MenuItemTemplate* copyItems(MenuCopy& copy, const MenuItemTemplate* items, USHORT count,
-                                  int level) {
-    copy.lists.emplace_back(items, items + count);
-    MenuItemTemplate* own = copy.lists.back().data();
-    for (USHORT i = 0; i < count; ++i) {
-        if (own[i].submenu != nullptr && level + 1 < MAX_MENU_LEVELS)
-            own[i].submenu = copyItems(copy, own[i].submenu, own[i].submenuCount, level + 1);
-    }
-    return own;
-}
-
-// The item with this id in a bar's own list, or with `deep` in any of its
-// pull-downs too; nullptr when there is none.
-MenuItemTemplate* findItem(MenuState& bar, USHORT id, bool deep) {
-    if (!bar.copy)
-        return nullptr;
-    for (std::vector<MenuItemTemplate>& list : bar.copy->lists) {
-        for (MenuItemTemplate& item : list) {
-            if (item.id == id && (item.style & MIS_SEPARATOR) == 0)
-                return &item;
-        }
-        if (!deep)
-            break;
-    }
-    return nullptr;
-}
-
-// MM_SETITEMATTR and MM_QUERYITEMATTR; a pull-down answers for its bar.
-MRESULT itemAttributes(HWND hwnd, MenuState& m, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    HWND barHandle = m.pulldown ? m.bar : hwnd;
-    MenuState* bar = stateOf(barHandle);
-    MenuItemTemplate* item =
-        bar != nullptr ? findItem(*bar, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0) : nullptr;
-    if (item == nullptr)
-        return msg == MM_SETITEMATTR ? MRFROMSHORT(FALSE) : MRFROMSHORT(0);
-    const USHORT mask = SHORT1FROMMP(mp2);
-    if (msg == MM_QUERYITEMATTR)
-        return MRFROMSHORT(item->attribute & mask);
-    const USHORT changed =
-        static_cast<USHORT>((item->attribute & ~mask) | (SHORT2FROMMP(mp2) & mask));
-    if (changed != item->attribute) {
-        item->attribute = changed;
-        invalidate(barHandle);
-        if (bar->open != NULLHANDLE)
-            invalidate(bar->open);
     }
     return MRFROMSHORT(TRUE);
 }
@@ -412,11 +399,9 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             state.count = data->count;
             state.bar = data->bar;
             state.barIndex = data->barIndex;
-            state.copy = stateOf(data->bar)->copy; // its items live there
         } else if (mp1 != nullptr) {
             const auto* menu = static_cast<const MenuTemplate*>(mp1);
-            state.copy = std::make_shared<MenuCopy>();
-            state.items = copyItems(*state.copy, menu->items, menu->count, 0);
+            state.items = menu->items;
             state.count = menu->count;
         }
         menus()[hwnd] = state;
@@ -461,7 +446,7 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                             static_cast<SHORT>(SHORT2FROMMP(mp1)));
             if (at < 0 || at == m->openIndex)
                 closePulldown(hwnd);
-            else if (selectable(m->items[at]))
+            else if (selectable(*m, m->items[at]))
                 openPulldownAt(hwnd, at);
         }
         return nullptr;
@@ -493,7 +478,7 @@ bool menuTakesMnemonic(HWND menuBar, char letter) {
         return false;
     char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     for (int i = 0; i < m->count; ++i) {
-        if (selectable(m->items[i]) && mnemonicOf(m->items[i].text) == wanted) {
+        if (selectable(*m, m->items[i]) && mnemonicOf(m->items[i].text) == wanted) {
             WinPostMsg(menuBar, WM_PM_OPENMENU, MPFROMLONG(static_cast<ULONG>(i)), nullptr);
             return true;
         }
@@ -501,14 +486,21 @@ bool menuTakesMnemonic(HWND menuBar, char letter) {
     return false;
 }
 
-const MenuItemTemplate* openPulldownItems(HWND menu, USHORT* count) {
-    MenuState* m = stateOf(menu);
-    if (m == nullptr || !m->pulldown) {
-        *count = 0;
-        return nullptr;
+std::string menuDumpItems(HWND menu) {
+    std::string out;
+    const MenuState* m = stateOf(menu);
+    if (m == nullptr)
+        return out;
+    for (int i = 0; i < m->count; ++i) {
+        const MenuItemTemplate& item = m->items[i];
+        if ((item.style & MIS_SEPARATOR) != 0 || item.text == nullptr)
+            continue;
+        out += "item " + std::to_string(i) + " " + traceQuoted(item.text);
+        if ((attributeOf(*m, item) & MIA_CHECKED) != 0)
+            out += " checked";
+        out += '\n';
     }
-    *count = m->count;
-    return m->items;
+    return out;
 }
 
 RECTL menuItemRect(HWND menu, int index) {

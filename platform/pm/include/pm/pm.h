@@ -495,11 +495,10 @@ inline constexpr USHORT MIA_CHECKED = 0x2000; // drawn with a check mark
 inline constexpr USHORT MIA_DISABLED = 0x4000;
 inline constexpr USHORT MIT_END = 0xFFFF;
 
-// To a menu window. mp1 (item id, TRUE to search the pull-downs too),
-// mp2 (MIA_* bits to change, their new values); result TRUE when found.
-inline constexpr ULONG MM_SETITEMATTR = 0x0180;
-// mp1 as above, mp2 the MIA_* bits asked for; result the item's bits among them.
-inline constexpr ULONG MM_QUERYITEMATTR = 0x0181;
+// Menu messages, sent to a frame's menu (FID_MENU). mp1 (item id, TRUE to
+// look into the pull-downs too), mp2 (attribute mask, attribute values).
+inline constexpr ULONG MM_SETITEMATTR = 0x0192;   // result TRUE when the item was found
+inline constexpr ULONG MM_QUERYITEMATTR = 0x0193; // result the item's attributes under the mask
 
 // Accelerator flags
 inline constexpr USHORT AF_CHAR = 0x0001;
