@@ -239,8 +239,8 @@ TEST_F(FindDialog, TheMenuOffersFindAndShowIdsInTheirPlaces) {
         if (control.windowClass == "menu" && control.id == 0) // the open pull-down
             items.insert(items.end(), control.items.begin(), control.items.end());
     }
-    EXPECT_EQ(items, (Names{"~About Ormic...", "Fi~nd...\tCtrl+F", "~Colours", "~Font",
-                            "~Refresh", "~Kernel Threads", "Show ~IDs", "E~xit \tF3"}));
+    EXPECT_EQ(items, (Names{"~About Ormic...", "Fi~nd...\tCtrl+F", "~Colours", "~Font", "~Refresh",
+                            "~Kernel Threads", "Show ~IDs", "E~xit \tF3"}));
     const Dump find = ormic.dump("find.txt");
     ASSERT_NE(find.topmost(), nullptr);
     EXPECT_EQ(find.topmost()->id, IDD_FIND);
@@ -267,8 +267,7 @@ TEST_F(ShowIds, LabelsCarryTheIdsUntilTurnedOffAndTheChoiceIsKept) {
     runSteps(Names{"key Alt+O", dumpTo("menu.txt"), "key Escape"} + showIds);
     EXPECT_EQ(labels(ormic.passes().front()), withIds);
     EXPECT_EQ(labels(lastPass()), plain);
-    EXPECT_NE(readFile(ormic.path("menu.txt")).find("\"Show ~IDs\" checked\n"),
-              std::string::npos);
+    EXPECT_NE(readFile(ormic.path("menu.txt")).find("\"Show ~IDs\" checked\n"), std::string::npos);
     EXPECT_EQ(ormic.profileValue("SHOWIDS"), shortBytes(0));
 
     runSteps({"key Alt+O", dumpTo("menu.txt"), "key Escape"});
