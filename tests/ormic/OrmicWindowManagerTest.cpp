@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -161,20 +162,27 @@ TEST(OrmicWindowManager, IsKnownByTheProgramsNameAndKeepsItsDialogsAboveIt) {
         return main != std::string::npos && over != std::string::npos && over > main;
     };
     EXPECT_TRUE(waitUntil(dialogAbove, 10));
+    // Going to the main window while its modal dialog is up gives the dialog
+    // the keyboard, and the dialog stays above.
     runShellCommand("wmctrl -i -a " + std::to_string(window));
-    // The window manager has dealt with the request once it has moved the
-    // focus to the main window or kept it on the dialog.
-    waitUntil(
+    std::ostringstream dialogId;
+    dialogId << "window id # 0x" << std::hex << dialog;
+    EXPECT_TRUE(waitUntil(
         [&] {
-            const std::string active = runShellCommand("xprop -root -notype _NET_ACTIVE_WINDOW");
-            std::ostringstream mainId, dialogId;
-            mainId << "0x" << std::hex << window;
-            dialogId << "0x" << std::hex << dialog;
-            return active.find(mainId.str()) != std::string::npos ||
-                   active.find(dialogId.str()) != std::string::npos;
+            return runShellCommand("xprop -root -notype _NET_ACTIVE_WINDOW").find(dialogId.str()) !=
+                       std::string::npos &&
+                   runShellCommand("xdotool getwindowfocus") == std::to_string(dialog) + "\n";
         },
-        10);
+        10))
+        << runShellCommand("xprop -root -notype _NET_ACTIVE_WINDOW");
     EXPECT_TRUE(dialogAbove()) << runShellCommand("xprop -root _NET_CLIENT_LIST_STACKING");
+
+    // The keyboard reaches the dialog: Escape closes it, as the user types it.
+    runShellCommand("xdotool key Escape");
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<unsigned long> shown = ormicWindows();
+        return std::find(shown.begin(), shown.end(), dialog) == shown.end();
+    })) << "the dialog is still shown";
     session.stop();
 }
 

@@ -364,6 +364,10 @@ void onWindowEvent(const SDL_WindowEvent& event) {
             pmInputActivated(hwnd, true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Shown active again, it is given the keyboard again: the window
+        // manager may have given it to a window that cannot take it.
+        if (sdlState.active == hwnd)
+            sdlState.active = NULLHANDLE;
         pmInputActivated(hwnd, false);
         break;
     default:
