@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 
 using namespace qv;
 
@@ -37,10 +38,15 @@ std::uint8_t dataSegment[STATUS_SEGMENT_SIZE];
 } // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe must show as a write error, not end qv silently.
+    // A closed pipe shows as EPIPE, so that qv ends through its own exit path.
     std::signal(SIGPIPE, SIG_IGN);
     reserveStandardDescriptors();
 
+    // Beside the table switches: the version, asked for as Linux tools are.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        outText("qv " QV_VERSION "\n");
+        qvExit(0);
+    }
     if (argc > 2 || (argc == 2 && !parseArguments(argv[1]))) {
         printUsage();
         qvExit(1);
@@ -52,6 +58,8 @@ int main(int argc, char** argv) {
     // Out before the status call, so that its messages on standard error
     // follow the banner on a terminal.
     outFlush();
+    // Kernel threads are listed, as ps -e lists them.
+    procstatusIncludeKernelThreads(true);
     if (DosQProcStatus(FarPointer{dataSegment, STATUS_SEGMENT_BASE}, STATUS_BUFFER_SIZE) != 0)
         statusCallFailed();
 

@@ -53,6 +53,13 @@ MRESULT handleCommand(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case IDM_FONT:
         runDialog(fontDialogProc, IDD_FONT);
         break;
+    case IDM_KERNEL_THREADS:
+        // Kept for the next run too, even when /K showed them for this one.
+        AppState.kernelThreadsShown = AppState.kernelThreadsShown != 0 ? 0 : 1;
+        AppSettings.kernelThreads = AppState.kernelThreadsShown;
+        applyKernelThreadChoice();
+        refreshSnapshot();
+        break;
     default:
         return WinDefWindowProc(window, msg, mp1, mp2);
     }
@@ -77,6 +84,13 @@ MRESULT handleClose(HWND window) {
     HWND frame = WinQueryWindow(window, QW_PARENT, FALSE);
     SWP position{};
     WinQueryWindowPos(frame, &position);
+    if ((position.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) != 0) {
+        // The normal place, not the icon's or the whole screen's.
+        position.x = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_XRESTORE));
+        position.y = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_YRESTORE));
+        position.cx = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_CXRESTORE));
+        position.cy = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_CYRESTORE));
+    }
     AppSettings.windowSize = SIZEL{position.cx, position.cy};
     AppSettings.windowPos = POINTL{position.x, position.y};
     saveSettings();

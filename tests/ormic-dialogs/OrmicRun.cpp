@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -52,6 +53,13 @@ bool TracePass::hasText(const std::string& text) const {
 }
 
 OrmicRun::OrmicRun() {
+    // ORMIC_LAUNCHER, words split at blanks, runs every ormic of the test
+    // under a checker such as valgrind.
+    if (const char* words = std::getenv("ORMIC_LAUNCHER"); words != nullptr) {
+        std::istringstream split(words);
+        for (std::string word; split >> word;)
+            launcher.push_back(word);
+    }
     environment = {{"PM_BACKEND", "headless"},
                    {"PM_PROFILE", path("profile.ini")},
                    {"PM_TRACE", path("trace.txt")},
@@ -90,6 +98,7 @@ int OrmicRun::run(const std::vector<std::string>& script, int limitSeconds) {
     }
     std::vector<std::string> arguments = launcher;
     arguments.push_back(ORMIC_PATH);
+    arguments.insert(arguments.end(), this->arguments.begin(), this->arguments.end());
     const std::string program = arguments.front();
     arguments.erase(arguments.begin());
     const std::string outputPath = path("output.txt");
@@ -135,13 +144,29 @@ Dump OrmicRun::dump(const std::string& name) const {
             if (std::size_t s = rest.find("selected="); s != std::string::npos)
                 c.selected = std::atoi(rest.c_str() + s + 9);
             c.checked = rest.find(" checked") != std::string::npos;
+            c.isDefault = rest.find(" default") != std::string::npos;
             dump.windows.back().controls.push_back(c);
         } else if (kind == "item" && !dump.windows.empty() &&
                    !dump.windows.back().controls.empty()) {
-            dump.windows.back().controls.back().items.push_back(unquote(line, at));
+            DumpControl& control = dump.windows.back().controls.back();
+            control.items.push_back(unquote(line, at));
+            if (line.compare(std::min(at, line.size()), std::string::npos, " checked") == 0)
+                control.checkedItems.push_back(control.items.back());
         }
     }
     return dump;
+}
+
+bool OrmicRun::menuItemChecked(const std::string& dumpName, const std::string& item) const {
+    for (const DumpWindow& window : dump(dumpName).windows)
+        for (const DumpControl& control : window.controls)
+            if (control.windowClass == "menu" && control.id == 0)
+                for (const std::string& text : control.items)
+                    if (text == item)
+                        return std::find(control.checkedItems.begin(), control.checkedItems.end(),
+                                         item) != control.checkedItems.end();
+    ADD_FAILURE() << "no open pull-down in " << dumpName << " has the item " << item;
+    return false;
 }
 
 std::vector<TracePass> OrmicRun::passes() const {
@@ -185,8 +210,12 @@ std::vector<std::string> openMenuItem(char letter) {
 }
 
 std::string screenshotPath(const std::string& name) {
-    std::filesystem::create_directories(SCREENSHOT_DIR);
-    return (std::filesystem::path(SCREENSHOT_DIR) / name).string();
+    // ORMIC_SCREENSHOT_DIR keeps the pictures of a second run of the same
+    // tests (under memcheck) apart from the first one's.
+    const char* chosen = std::getenv("ORMIC_SCREENSHOT_DIR");
+    const std::filesystem::path folder = chosen != nullptr ? chosen : SCREENSHOT_DIR;
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
 }
 
 std::vector<std::uint8_t> longBytes(std::uint32_t value) {

@@ -7,9 +7,12 @@
 #include "Window.h"
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -26,7 +29,8 @@ struct ScriptState {
     std::size_t next = 0; // index of the next line
     std::optional<Clock::time_point> sleepUntil;
     bool waitingForPaint = false;
-    unsigned paintsSeen = 0; // paint passes ended when the last command finished
+    unsigned paintsSeen = 0;      // paint passes ended when the last command finished
+    HWND leftActive = NULLHANDLE; // the active window when `deactivate` ran
 };
 
 ScriptState script;
@@ -35,6 +39,7 @@ struct ScreenshotState {
     bool checked = false;
     std::string path;
     bool done = false;
+    bool failed = false;
 };
 
 ScreenshotState screenshot;
@@ -163,6 +168,43 @@ bool runCommand(const std::string& line, std::string* error) {
             pmInputKey(KC_CHAR, c, c == ' ' ? VK_SPACE : 0);
         return true;
     }
+    if (verb == "frame" && args.size() == 1) {
+        Window* client = windowOf(windowSystem.mainClient);
+        Window* top = client != nullptr ? topLevelOf(*client) : nullptr;
+        const ULONG change = args[0] == "minimise"   ? SWP_MINIMIZE
+                             : args[0] == "maximise" ? SWP_MAXIMIZE
+                             : args[0] == "restore"  ? SWP_RESTORE
+                                                     : 0;
+        if (top == nullptr || change == 0) {
+            *error = top == nullptr ? "there is no main window"
+                                    : "frame wants minimise, maximise or restore";
+            return false;
+        }
+        pmInputMinMax(top->handle, change);
+        return true;
+    }
+    // The user switching to another program and back, as the window
+    // system reports it.
+    if (verb == "deactivate" && args.empty()) {
+        script.leftActive = windowSystem.active;
+        if (windowOf(windowSystem.active) != nullptr)
+            pmInputActivated(windowSystem.active, false);
+        return true;
+    }
+    if (verb == "activate" && args.empty()) {
+        HWND back = script.leftActive;
+        if (windowOf(back) == nullptr) {
+            Window* client = windowOf(windowSystem.mainClient);
+            Window* top = client != nullptr ? topLevelOf(*client) : nullptr;
+            back = top != nullptr ? top->handle : NULLHANDLE;
+        }
+        if (back == NULLHANDLE) {
+            *error = "there is no window to activate";
+            return false;
+        }
+        pmInputActivated(back, true);
+        return true;
+    }
     if (verb == "screenshot" && args.size() == 1)
         return writeDesktopPng(args[0], error);
     if (verb == "dump" && args.size() == 1)
@@ -171,10 +213,18 @@ bool runCommand(const std::string& line, std::string* error) {
     return false;
 }
 
-void stopScript(std::size_t lineIndex, const std::string& reason) {
-    std::fprintf(stderr, "pm: script %s line %zu: %s: %s\n", script.path.c_str(), lineIndex + 1,
-                 reason.c_str(), trim(script.lines[lineIndex]).c_str());
-    script.active = false;
+// A script drives a test run: one that cannot go on must end the run at
+// once and loudly, not leave the program waiting for input that never comes.
+// Nothing of the program runs on (its threads may be busy), hence _Exit.
+[[noreturn]] void endRunWithScriptError(const std::string& message) {
+    std::fprintf(stderr, "pm: script %s\n", message.c_str());
+    std::fflush(nullptr);
+    std::_Exit(SCRIPT_FAILURE_STATUS);
+}
+
+[[noreturn]] void stopScript(std::size_t lineIndex, const std::string& reason) {
+    endRunWithScriptError(script.path + " line " + std::to_string(lineIndex + 1) + ": " + reason +
+                          ": " + trim(script.lines[lineIndex]));
 }
 
 } // namespace
@@ -200,6 +250,10 @@ bool keyFromName(const std::string& name, KeyPress* key) {
         {"Home", KC_VIRTUALKEY, 0, VK_HOME},
         {"End", KC_VIRTUALKEY, 0, VK_END},
         {"Delete", KC_VIRTUALKEY, 0, VK_DELETE},
+        {"Shift+Left", KC_VIRTUALKEY | KC_SHIFT, 0, VK_LEFT},
+        {"Shift+Right", KC_VIRTUALKEY | KC_SHIFT, 0, VK_RIGHT},
+        {"Shift+Home", KC_VIRTUALKEY | KC_SHIFT, 0, VK_HOME},
+        {"Shift+End", KC_VIRTUALKEY | KC_SHIFT, 0, VK_END},
     };
     for (const Named& n : table) {
         if (name == n.name) {
@@ -243,13 +297,16 @@ void startScript() {
     if (path == nullptr || *path == '\0')
         return;
     script.path = path;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        endRunWithScriptError(script.path + ": cannot read it: it is a folder");
     std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "pm: cannot read the script %s\n", path);
-        return;
-    }
+    if (!in)
+        endRunWithScriptError(script.path + ": cannot read it: " + std::strerror(errno));
     for (std::string line; std::getline(in, line);)
         script.lines.push_back(line);
+    if (in.bad())
+        endRunWithScriptError(script.path + ": cannot read it");
     script.active = true;
 }
 
@@ -277,16 +334,18 @@ int scriptAtIdle() {
         if (line.empty() || line[0] == '#')
             continue;
         std::string error;
-        if (!runCommand(line, &error)) {
+        if (!runCommand(line, &error))
             stopScript(index, error);
-            return 0;
-        }
         if (!script.waitingForPaint)
             script.paintsSeen = paintRecord.programPassesEnded;
         return 0;
     }
     script.active = false; // the script has ended; the program runs on
     return 0;
+}
+
+bool screenshotFailed() {
+    return screenshot.failed;
 }
 
 bool screenshotAtIdle() {
@@ -300,9 +359,11 @@ bool screenshotAtIdle() {
         return false;
     screenshot.done = true;
     std::string error;
-    if (!writeDesktopPng(screenshot.path, &error))
+    if (!writeDesktopPng(screenshot.path, &error)) {
         std::fprintf(stderr, "pm: cannot write the screenshot %s: %s\n", screenshot.path.c_str(),
                      error.c_str());
+        screenshot.failed = true;
+    }
     WinPostMsg(NULLHANDLE, WM_QUIT, nullptr, nullptr);
     return true;
 }

@@ -2,9 +2,12 @@
 
 #include "StatusChain.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,6 +18,18 @@ constexpr std::size_t CAPTURE_BUFFER_MAX = 65536;
 std::uint32_t readLong(const std::uint8_t* at) {
     return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+constexpr const char* NO_MEMORY = "no memory for the list of records";
+
+// A failed allocation is a failed call, not an exception through the caller.
+bool pushPosition(std::vector<std::size_t>& positions, std::size_t at) {
+    try {
+        positions.push_back(at);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 // Checks that the buffer holds a chain every reader can follow: it ends,
@@ -46,8 +61,8 @@ bool checkChain(const StatusBufferView& view, std::vector<std::size_t>* position
                 return;
             }
         }
-        if (positions != nullptr)
-            positions->push_back(at);
+        if (positions != nullptr && !pushPosition(*positions, at))
+            fault = NO_MEMORY;
     });
     if (!fault.empty()) {
         *error = fault;
@@ -67,44 +82,79 @@ void relocate(std::uint8_t* copy, const std::uint8_t* original, std::size_t fiel
 
 } // namespace
 
-std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPointer buffer,
-                            std::uint16_t size, std::string* error) {
+bool checkCaptureHeader(const std::uint8_t* header, std::uint16_t* segmentBase,
+                        std::uint32_t* bufferLength, std::string* error) {
+    if (std::memcmp(header, CAPTURE_MAGIC, sizeof CAPTURE_MAGIC) != 0) {
+        *error = "not a capture file (bad magic)";
+        return false;
+    }
+    *segmentBase = readWord(header + 8);
+    *bufferLength = readLong(header + 12);
+    if (*bufferLength > CAPTURE_BUFFER_MAX) {
+        *error = "buffer length " + std::to_string(*bufferLength) + " exceeds 65536";
+        return false;
+    }
+    if (*segmentBase + *bufferLength > CAPTURE_BUFFER_MAX) {
+        *error = "the buffer runs past the end of its segment";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The header checks and the length of the whole image, shared by the
+// replaying and the checking of a capture.
+bool checkCaptureImage(const std::uint8_t* file, std::size_t length, std::uint16_t* captureBase,
+                       std::uint32_t* bufferLength, std::string* error) {
     if (length < CAPTURE_HEADER_SIZE) {
         *error = "too short for a capture header";
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
+        return false;
     }
-    if (std::memcmp(file, CAPTURE_MAGIC, sizeof CAPTURE_MAGIC) != 0) {
-        *error = "not a capture file (bad magic)";
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
-    }
-    const std::uint16_t captureBase = readWord(file + 8);
-    const std::uint32_t bufferLength = readLong(file + 12);
-    if (bufferLength > CAPTURE_BUFFER_MAX) {
-        *error = "buffer length " + std::to_string(bufferLength) + " exceeds 65536";
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
-    }
-    if (length - CAPTURE_HEADER_SIZE != bufferLength) {
-        *error = "buffer length " + std::to_string(bufferLength) + " does not match the " +
+    if (!checkCaptureHeader(file, captureBase, bufferLength, error))
+        return false;
+    if (length - CAPTURE_HEADER_SIZE != *bufferLength) {
+        *error = "buffer length " + std::to_string(*bufferLength) + " does not match the " +
                  std::to_string(length - CAPTURE_HEADER_SIZE) + " bytes that follow the header";
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
+        return false;
     }
-    if (captureBase + bufferLength > CAPTURE_BUFFER_MAX) {
-        *error = "the buffer runs past the end of its segment";
+    return true;
+}
+
+} // namespace
+
+bool checkCapture(const std::uint8_t* file, std::size_t length, std::string* error) {
+    std::uint16_t captureBase = 0;
+    std::uint32_t bufferLength = 0;
+    return checkCaptureImage(file, length, &captureBase, &bufferLength, error) &&
+           checkChain(StatusBufferView{file + CAPTURE_HEADER_SIZE, bufferLength, captureBase},
+                      nullptr, error);
+}
+
+std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPointer buffer,
+                            std::uint16_t size, std::string* error) {
+    std::uint16_t captureBase = 0;
+    std::uint32_t bufferLength = 0;
+    if (!checkCaptureImage(file, length, &captureBase, &bufferLength, error))
         return PROCSTATUS_ERROR_BAD_CAPTURE;
-    }
-    if (bufferLength > size) {
-        *error = "the captured buffer (" + std::to_string(bufferLength) +
-                 " bytes) is larger than the caller's (" + std::to_string(size) + " bytes)";
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
-    }
+    // A buffer longer than the caller's replays when its chain, records and
+    // names all lie in the caller's bytes: only those are copied.
+    const std::size_t kept = std::min<std::size_t>(bufferLength, size);
     const std::uint8_t* original = file + CAPTURE_HEADER_SIZE;
     std::vector<std::size_t> positions;
-    if (!checkChain(StatusBufferView{original, bufferLength, captureBase}, &positions, error))
+    if (!checkChain(StatusBufferView{original, kept, captureBase}, &positions, error)) {
+        if (*error == NO_MEMORY)
+            return PROCSTATUS_ERROR_MEMORY;
+        if (kept < bufferLength)
+            *error = "the captured buffer (" + std::to_string(bufferLength) +
+                     " bytes) is larger than the caller's (" + std::to_string(size) +
+                     " bytes), and in the caller's bytes " + *error;
         return PROCSTATUS_ERROR_BAD_CAPTURE;
+    }
 
     std::uint8_t* target = buffer.segment + buffer.offset;
-    std::memcpy(target, original, bufferLength);
-    std::memset(target + bufferLength, 0, size - bufferLength);
+    std::memcpy(target, original, kept);
+    std::memset(target + kept, 0, size - kept);
     for (const std::size_t at : positions) {
         relocate(target, original, at + StatusRecordHeader::nextOffset, captureBase, buffer.offset);
         if (readWord(original + at + StatusRecordHeader::type) == RECORD_MODULE)
@@ -112,7 +162,7 @@ std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPoi
     }
     // Records that share bytes could be spoilt by relocation; say so rather
     // than hand on a chain the readers cannot follow.
-    if (!checkChain(StatusBufferView{target, bufferLength, buffer.offset}, nullptr, error)) {
+    if (!checkChain(StatusBufferView{target, kept, buffer.offset}, nullptr, error)) {
         *error = "overlapping records: " + *error;
         return PROCSTATUS_ERROR_BAD_CAPTURE;
     }
@@ -146,10 +196,10 @@ std::uint16_t replayCaptureFile(const char* path, FarPointer buffer, std::uint16
     return replayCapture(file, length, buffer, size, error);
 }
 
-bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
-                      std::uint16_t segmentBase, std::string* error) {
+bool writeCapture(int fd, const std::uint8_t* buffer, std::size_t length,
+                  std::uint16_t segmentBase) {
     if (length > CAPTURE_BUFFER_MAX) {
-        *error = "the buffer is larger than 65536 bytes";
+        errno = EFBIG;
         return false;
     }
     std::uint8_t header[CAPTURE_HEADER_SIZE] = {};
@@ -158,25 +208,43 @@ bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::
     for (int i = 0; i < 4; ++i)
         header[12 + i] = static_cast<std::uint8_t>(length >> (8 * i));
 
+    // Header and buffer in one call where the descriptor takes them whole.
+    iovec parts[2] = {{header, sizeof header}, {const_cast<std::uint8_t*>(buffer), length}};
+    iovec* part = parts;
+    int count = 2;
+    while (count > 0) {
+        const ssize_t put = writev(fd, part, count);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        std::size_t done = static_cast<std::size_t>(put);
+        while (count > 0 && done >= part->iov_len) {
+            done -= part->iov_len;
+            ++part;
+            --count;
+        }
+        if (count > 0) {
+            part->iov_base = static_cast<std::uint8_t*>(part->iov_base) + done;
+            part->iov_len -= done;
+        }
+    }
+    return true;
+}
+
+bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
+                      std::uint16_t segmentBase, std::string* error) {
+    if (length > CAPTURE_BUFFER_MAX) {
+        *error = "the buffer is larger than 65536 bytes";
+        return false;
+    }
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    auto writeAll = [fd](const std::uint8_t* data, std::size_t count) {
-        while (count > 0) {
-            const ssize_t put = write(fd, data, count);
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            data += put;
-            count -= static_cast<std::size_t>(put);
-        }
-        return true;
-    };
-    const bool written = writeAll(header, sizeof header) && writeAll(buffer, length);
+    const bool written = writeCapture(fd, buffer, length, segmentBase);
     const int writeErrno = errno;
     if (close(fd) != 0 || !written) {
         *error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);

@@ -491,8 +491,14 @@ static_assert(sizeof(FATTRS) == 56);
 inline constexpr USHORT MIS_TEXT = 0x0001;
 inline constexpr USHORT MIS_SEPARATOR = 0x0004;
 inline constexpr USHORT MIS_SUBMENU = 0x0010;
+inline constexpr USHORT MIA_CHECKED = 0x2000; // drawn with a check mark
 inline constexpr USHORT MIA_DISABLED = 0x4000;
 inline constexpr USHORT MIT_END = 0xFFFF;
+
+// Menu messages, sent to a frame's menu (FID_MENU). mp1 (item id, TRUE to
+// look into the pull-downs too), mp2 (attribute mask, attribute values).
+inline constexpr ULONG MM_SETITEMATTR = 0x0192;   // result TRUE when the item was found
+inline constexpr ULONG MM_QUERYITEMATTR = 0x0193; // result the item's attributes under the mask
 
 // Accelerator flags
 inline constexpr USHORT AF_CHAR = 0x0001;
@@ -587,7 +593,11 @@ extern const ResourceTable pmResources;
 // ------------------------------------------------------------- functions
 
 // Set-up and the message loop
+// NULLHANDLE when the program cannot start (a bad PM_ setting, no display);
+// pmStartupError then says why in one line, for the program to print.
 HAB WinInitialize(ULONG options);
+PCSZ pmStartupError();
+// FALSE also when the PM_SCREENSHOT picture could not be written.
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG queueSize);
 BOOL WinDestroyMsgQueue(HMQ hmq);
@@ -621,6 +631,11 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text);
 LONG WinQueryWindowText(HWND hwnd, LONG bufferLength, PSZ buffer);
 LONG WinQueryWindowTextLength(HWND hwnd);
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index);
+// WinQuerySysValue: the desktop's width and height in pels.
+inline constexpr LONG SV_CXSCREEN = 20;
+inline constexpr LONG SV_CYSCREEN = 21;
+// One system value (SV_*) of the desktop; 0 for an index it does not know.
+LONG WinQuerySysValue(HWND desktop, LONG index);
 ULONG WinQueryWindowULong(HWND hwnd, LONG index);
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG value);
 void* WinQueryWindowPtr(HWND hwnd, LONG index);
