@@ -52,13 +52,6 @@ const std::string THREAD_TABLE = "S            PID   PPID   TID    PRI    CMD\n"
                                  "Blocked       2a     3      1    200    CMD.EXE\n"
                                  "\n\n";
 
-// The preloaded shim comes before the sanitizer runtime; keep whatever else
-// the sanitizer was told.
-std::string asanOptionsForShim() {
-    const char* given = std::getenv("ASAN_OPTIONS");
-    return std::string(given != nullptr ? given : "") + ":verify_asan_link_order=0";
-}
-
 class Qv : public testing::Test {
   protected:
     std::string dir = makeTempDir();
@@ -71,9 +64,10 @@ class Qv : public testing::Test {
     }
     RunResult run(const std::vector<std::string>& args, const std::string& capturePath,
                   StdoutMode mode = StdoutMode::pipe,
-                  std::vector<std::pair<std::string, std::string>> env = {}) {
+                  std::vector<std::pair<std::string, std::string>> env = {},
+                  const char* program = QV_PATH) {
         env.emplace_back("PROCSTATUS_CAPTURE", capturePath);
-        return runProgram(QV_PATH, {.args = args, .env = env, .stdoutMode = mode});
+        return runProgram(program, {.args = args, .env = env, .stdoutMode = mode});
     }
 };
 
@@ -221,17 +215,14 @@ TEST_F(Qv, AnItemThatCannotBeAllocatedEndsWithStatus2) {
     const std::vector<std::string> kinds = {"ProcessItem", "threadItem", "moduleItem",
                                             "semaphoreItem", "sharedmemItem"};
     for (std::size_t n = 0; n < kinds.size(); ++n) {
-        const RunResult result = run({"-nt"}, path, StdoutMode::pipe,
-                                     {{"LD_PRELOAD", FAILING_NEW_PATH},
-                                      {"FAIL_NOTHROW_NEW_AT", std::to_string(n + 1)},
-                                      {"ASAN_OPTIONS", asanOptionsForShim()}});
+        const RunResult result =
+            run({"-nt"}, path, StdoutMode::pipe, {{"FAIL_NOTHROW_NEW_AT", std::to_string(n + 1)}},
+                QV_FAILING_NEW_PATH);
         EXPECT_EQ(result.out, BANNER + "\nUnable to allocate new " + kinds[n] + "\n") << kinds[n];
         EXPECT_EQ(result.status, 2) << kinds[n] << ": " << result.err;
     }
-    // The shim itself changes nothing when no allocation fails.
-    const RunResult untouched =
-        run({"-n"}, path, StdoutMode::pipe,
-            {{"LD_PRELOAD", FAILING_NEW_PATH}, {"ASAN_OPTIONS", asanOptionsForShim()}});
+    // The failing allocator itself changes nothing when no allocation fails.
+    const RunResult untouched = run({"-n"}, path, StdoutMode::pipe, {}, QV_FAILING_NEW_PATH);
     EXPECT_EQ(untouched.status, 0) << untouched.err;
 }
 
@@ -249,12 +240,8 @@ TEST_F(Qv, NoFailedAllocationEndsItWithAnUncaughtException) {
         {"capture", {"PROCSTATUS_CAPTURE", capture(basicSnapshot())}},
     };
     for (const auto& [what, source] : sources) {
-        const RunResult counted =
-            runProgram(QV_PATH, {.args = {"-nt"},
-                                 .env = {source,
-                                         {"LD_PRELOAD", FAILING_NEW_PATH},
-                                         {"FAIL_NEW_REPORT", "1"},
-                                         {"ASAN_OPTIONS", asanOptionsForShim()}}});
+        const RunResult counted = runProgram(
+            QV_FAILING_NEW_PATH, {.args = {"-nt"}, .env = {source, {"FAIL_NEW_REPORT", "1"}}});
         ASSERT_EQ(counted.status, 0) << what << ": " << counted.err;
         const std::size_t at = counted.err.rfind("throwing allocations: ");
         ASSERT_NE(at, std::string::npos) << counted.err;
@@ -262,11 +249,8 @@ TEST_F(Qv, NoFailedAllocationEndsItWithAnUncaughtException) {
         ASSERT_GT(calls, 0) << what;
         for (long n = 1; n <= calls; ++n) {
             const RunResult result =
-                runProgram(QV_PATH, {.args = {"-nt"},
-                                     .env = {source,
-                                             {"LD_PRELOAD", FAILING_NEW_PATH},
-                                             {"FAIL_NEW_AT", std::to_string(n)},
-                                             {"ASAN_OPTIONS", asanOptionsForShim()}}});
+                runProgram(QV_FAILING_NEW_PATH,
+                           {.args = {"-nt"}, .env = {source, {"FAIL_NEW_AT", std::to_string(n)}}});
             const std::string where = what + ", allocation " + std::to_string(n) + ": ";
             ASSERT_TRUE(result.status == 0 || result.status == 1 || result.status == 2)
                 << where << result.status << " " << result.err;
