@@ -5,7 +5,7 @@
 #include "Picture.h"
 #include "ProgramRun.h"
 #include "TempFolder.h"
-#include "testapp_ids.h"
+#include "TestAppIds.h"
 
 #include <gtest/gtest.h>
 

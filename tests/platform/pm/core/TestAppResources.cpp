@@ -1,6 +1,6 @@
 // The resources of the test program: a menu bar with one pull-down, an
 // accelerator F3 for Exit, a small icon and a dialog.
-#include "testapp_ids.h"
+#include "TestAppIds.h"
 
 #include <pm/pm.h>
 

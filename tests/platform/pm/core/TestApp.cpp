@@ -12,7 +12,7 @@
 //   linger      closes itself 700 ms after it starts
 //   once        quits as soon as the first paint pass has ended
 //   idle        a second thread invalidates the client every 2 seconds
-#include "testapp_ids.h"
+#include "TestAppIds.h"
 
 #include <pm/pm.h>
 
