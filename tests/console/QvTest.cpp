@@ -2,11 +2,13 @@
 #include "BufferBuilder.h"
 #include "FakeProc.h"
 #include "ProgramRun.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <dirent.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,8 +63,8 @@ std::string asanOptionsForShim() {
 
 class Qv : public testing::Test {
   protected:
-    std::string dir = makeTempDir();
-    void TearDown() override { removeTree(dir); }
+    TempFolder folder{"qv"};
+    std::string dir = folder.path.string();
 
     std::string capture(const BufferBuilder& builder, const std::string& name = "snap.cap") {
         const std::string path = dir + "/" + name;
@@ -70,10 +72,10 @@ class Qv : public testing::Test {
         return path;
     }
     RunResult run(const std::vector<std::string>& args, const std::string& capturePath,
-                  StdoutMode mode = StdoutMode::pipe,
-                  std::vector<std::pair<std::string, std::string>> env = {}) {
-        env.emplace_back("PROCSTATUS_CAPTURE", capturePath);
-        return runProgram(QV_PATH, {.args = args, .env = env, .stdoutMode = mode});
+                  StdoutMode mode = StdoutMode::pipe, std::map<std::string, std::string> set = {}) {
+        set["PROCSTATUS_CAPTURE"] = capturePath;
+        return runProgram(QV_PATH, {.arguments = args, .set = set, .withoutPlatformSettings = true},
+                          mode);
     }
 };
 
@@ -202,7 +204,8 @@ TEST_F(Qv, AFailedStatusCallEndsWithStatus1) {
     EXPECT_EQ(countLines(malformed.err), 1) << malformed.err;
 
     const RunResult missing =
-        runProgram(QV_PATH, {.args = {}, .env = {{"PROCSTATUS_PROC", dir + "/no-such-proc"}}});
+        runProgram(QV_PATH, {.set = {{"PROCSTATUS_PROC", dir + "/no-such-proc"}},
+                             .withoutPlatformSettings = true});
     EXPECT_EQ(missing.out, FAILED);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(countLines(missing.err), 1) << missing.err;
@@ -323,7 +326,8 @@ int countProcEntries() {
 
 TEST(QvLive, ListsEveryProcessOfTheSystem) {
     const int before = countProcEntries();
-    const RunResult result = runProgram(QV_PATH, {.args = {"-nt"}});
+    const RunResult result =
+        runProgram(QV_PATH, {.arguments = {"-nt"}, .withoutPlatformSettings = true});
     const int after = countProcEntries();
     ASSERT_EQ(result.status, 0) << result.err;
 

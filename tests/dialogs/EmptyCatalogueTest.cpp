@@ -4,6 +4,7 @@
 #include "COLOUR.h"
 #include "DialogProcs.h"
 #include "FontCatalogue.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,7 @@ namespace {
 TEST(EmptyCatalogue, TheFontDialogListsNothingAndCloses) {
     ASSERT_EQ(faceCount, 0);
     ASSERT_EQ(faceTable, nullptr);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("ormic-empty-fonts-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const TempFolder folder{"ormic-empty-fonts"};
     const std::string dump = (folder / "font.txt").string();
     {
         std::ofstream script(folder / "script.txt");
@@ -41,7 +40,6 @@ TEST(EmptyCatalogue, TheFontDialogListsNothingAndCloses) {
     std::ifstream in(dump);
     std::stringstream text;
     text << in.rdbuf();
-    std::filesystem::remove_all(folder);
     const std::string lines = text.str();
     EXPECT_NE(lines.find("window 306"), std::string::npos) << lines;
     EXPECT_NE(lines.find("control 273 listbox \"\" selected=-1"), std::string::npos) << lines;

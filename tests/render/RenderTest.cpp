@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "FontCatalogue.h"
 #include "HitTest.h"
+#include "TempFolder.h"
 #include "TraceFile.h"
 #include "TreeFixture.h"
 #include "TreeLayout.h"
@@ -535,17 +536,13 @@ class PlatformEnvironment : public testing::Environment {
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/ormic-render-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return 1;
-    tracePath = std::filesystem::path(folder) / "trace.txt";
+    const TempFolder folder{"ormic-render"};
+    tracePath = folder / "trace.txt";
     setenv("PM_BACKEND", "headless", 1);
     setenv("PM_TRACE", tracePath.c_str(), 1);
     unsetenv("PM_COLORS");
     unsetenv("PM_FONT_RES");
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(new PlatformEnvironment);
-    const int result = RUN_ALL_TESTS();
-    std::filesystem::remove_all(folder);
-    return result;
+    return RUN_ALL_TESTS();
 }

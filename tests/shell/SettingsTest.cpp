@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,11 @@ using Bytes = std::vector<BYTE>;
 class SettingsTest : public testing::Test {
   protected:
     void SetUp() override {
-        char folder[] = "/tmp/ormic-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        directory = folder;
-        profile = directory / "user-profile.ini";
         setenv("PM_PROFILE", profile.c_str(), 1);
         AppSettings = AppSettingsRecord{};
         AppState = AppStateRecord{};
     }
-    void TearDown() override {
-        unsetenv("PM_PROFILE");
-        std::filesystem::remove_all(directory);
-    }
+    void TearDown() override { unsetenv("PM_PROFILE"); }
 
     static void store(const char* key, const Bytes& value) {
         ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "ORMIC", key, value.data(),
@@ -50,8 +44,9 @@ class SettingsTest : public testing::Test {
         return bytes;
     }
 
-    std::filesystem::path directory;
-    std::filesystem::path profile;
+    TempFolder folder{"ormic-settings"};
+    std::filesystem::path directory = folder.path;
+    std::filesystem::path profile = directory / "user-profile.ini";
 };
 
 TEST_F(SettingsTest, EmptyProfileGivesTheDefaults) {

@@ -1,5 +1,6 @@
 // The snapshot taken through the status call: replayed captures and the live system.
 #include "SnapshotFixture.h"
+#include "TempFolder.h"
 
 #include <unistd.h>
 
@@ -11,13 +12,11 @@
 namespace {
 
 struct ReadProcessStatus : SnapshotTest {
-    std::string capturePath =
-        (std::filesystem::temp_directory_path() / ("snapshot-capture-" + std::to_string(getpid())))
-            .string();
+    TempFolder folder{"snapshot-capture"};
+    std::string capturePath = (folder / "snap.cap").string();
 
     void TearDown() override {
         unsetenv("PROCSTATUS_CAPTURE");
-        std::filesystem::remove(capturePath);
         SnapshotTest::TearDown();
     }
     void replay(const std::string& path) { setenv("PROCSTATUS_CAPTURE", path.c_str(), 1); }

@@ -1,6 +1,7 @@
 #include "DecodedChain.h"
 #include "FakeProc.h"
 #include "ProgramRun.h"
+#include "TempFolder.h"
 #include "procstatus/DosQProcStatus.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,16 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 class Procsnap : public testing::Test {
   protected:
     FakeProcTree tree;
-    std::string out = tree.root + "/../" + std::to_string(getpid()) + "-snap.cap";
-    void TearDown() override { std::remove(out.c_str()); }
+    TempFolder folder{"procsnap"};
+    std::string out = (folder / "snap.cap").string();
 };
 
 TEST_F(Procsnap, WritesTheSnapshotAsACompactCapture) {
     tree.add({.pid = 1, .name = "init", .parentPid = 0});
     tree.add({.pid = 40, .name = "shell", .threads = {{.tid = 40}, {.tid = 41, .state = 'R'}}});
-    const RunResult run =
-        runProgram(PROCSNAP_PATH, {.args = {out}, .env = {{"PROCSTATUS_PROC", tree.root}}});
+    const RunResult run = runProgram(PROCSNAP_PATH, {.arguments = {out},
+                                                     .set = {{"PROCSTATUS_PROC", tree.root}},
+                                                     .withoutPlatformSettings = true});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -62,8 +64,9 @@ TEST_F(Procsnap, FailuresExitWithOneAndSayWhy) {
         {{out}, tree.root + "/missing", "status call failed"},
     };
     for (const Case& c : cases) {
-        const RunResult run =
-            runProgram(PROCSNAP_PATH, {.args = c.args, .env = {{"PROCSTATUS_PROC", c.proc}}});
+        const RunResult run = runProgram(PROCSNAP_PATH, {.arguments = c.args,
+                                                         .set = {{"PROCSTATUS_PROC", c.proc}},
+                                                         .withoutPlatformSettings = true});
         EXPECT_EQ(run.status, 1) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");

@@ -1,4 +1,6 @@
+#include "ProgramRun.h"
 #include "StatusBuffer.h"
+#include "TempFolder.h"
 #include "kernel/kernel.h"
 #include "procstatus/DosQProcStatus.h"
 
@@ -9,60 +11,42 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A child started from real programs, killed and reaped when the test ends.
+// A child started from real programs, stopped and reaped when the test ends.
 struct Child {
     pid_t pid = -1;
-    ~Child() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    // Ends the child's life as ours to reap; the status tells how it ended.
+
+    Child(const std::string& program, const ProgramStart& start)
+        : pid(startProgram(program, start)) {}
+    ~Child() { stopProgram(pid); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Ends the child's life as ours to reap: its exit status, 128 + the
+    // signal when one ended it.
     int reap() {
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = waitForProgram(pid);
         pid = -1;
         return status;
     }
-    bool running() const {
-        int status = 0;
-        return waitpid(pid, &status, WNOHANG) == 0;
-    }
+    bool running() const { return programRunning(pid); }
 };
 
-// Starts `argv`; with `output`, the child's standard output is a pipe to it.
-void spawnChild(Child* child, std::vector<const char*> argv, int* output = nullptr) {
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int pipeEnds[2] = {-1, -1};
-    if (output != nullptr) {
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+// A process that is not our child, killed when the test ends.
+struct Stray {
+    pid_t pid = -1;
+    ~Stray() {
+        if (pid > 1)
+            kill(pid, SIGKILL);
     }
-    int failed = posix_spawnp(&child->pid, argv[0], &actions, nullptr,
-                              const_cast<char* const*>(argv.data()), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (output != nullptr) {
-        close(pipeEnds[1]);
-        *output = pipeEnds[0];
-    }
-    ASSERT_EQ(failed, 0);
-}
+};
 
 std::string readAll(const fs::path& path) {
     std::ifstream file(path);
@@ -97,35 +81,28 @@ PID snapshotIdOf(pid_t pid) {
 
 TEST(KillProcess, EndsTheOneLiveProcessButNotItsChildNorItsSibling) {
     // The shell leaves a child behind and becomes a sleep itself.
-    Child parent;
-    int output = -1;
-    spawnChild(&parent, {"sh", "-c", "sleep 300 & echo $!; exec sleep 301"}, &output);
-    char text[32] = {};
-    ASSERT_GT(read(output, text, sizeof text - 1), 0);
-    close(output);
-    Child grandchild; // reparented once its parent ends; not ours to reap
-    grandchild.pid = static_cast<pid_t>(std::atoi(text));
+    const TempFolder folder{"kill-process"};
+    const fs::path output = folder / "output.txt";
+    Child parent("/bin/sh", {.arguments = {"-c", "sleep 300 & echo $!; exec sleep 301"},
+                             .outputFile = output.string()});
+    ASSERT_TRUE(waitUntil([&] { return readAll(output).find('\n') != std::string::npos; }));
+    Stray grandchild; // reparented once its parent ends; not ours to reap
+    grandchild.pid = static_cast<pid_t>(std::atoi(readAll(output).c_str()));
     ASSERT_GT(grandchild.pid, 1);
-    Child sibling;
-    spawnChild(&sibling, {"sleep", "302"});
+    Child sibling("/bin/sleep", {.arguments = {"302"}});
 
     takeSnapshot();
     PID id = snapshotIdOf(parent.pid);
     ASSERT_NE(id, 0);
     EXPECT_EQ(DosKillProcess(DKP_PROCESS, id), NO_ERROR);
 
-    int status = parent.reap();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(parent.reap(), 128 + SIGTERM);
     EXPECT_TRUE(alive(grandchild.pid));
     EXPECT_TRUE(sibling.running());
-    kill(grandchild.pid, SIGKILL);
-    grandchild.pid = -1;
 }
 
 TEST(KillProcess, RefusesWhatIsNotAProcessOfTheSnapshot) {
-    Child target;
-    spawnChild(&target, {"sleep", "303"});
+    Child target("/bin/sleep", {.arguments = {"303"}});
     takeSnapshot();
     PID id = snapshotIdOf(target.pid);
     ASSERT_NE(id, 0);
@@ -148,8 +125,6 @@ TEST(KillProcess, RefusesWhatIsNotAProcessOfTheSnapshot) {
 class KillReusedPid : public ::testing::Test {
   protected:
     void SetUp() override {
-        spawnChild(&target, {"sleep", "304"});
-        root = fs::temp_directory_path() / ("kill-fixture-" + std::to_string(getpid()));
         fs::path task = root / std::to_string(target.pid) / "task" / std::to_string(target.pid);
         fs::create_directories(task);
         realStat = readAll("/proc/" + std::to_string(target.pid) + "/stat");
@@ -161,10 +136,7 @@ class KillReusedPid : public ::testing::Test {
         id = snapshotIdOf(target.pid);
         ASSERT_NE(id, 0);
     }
-    void TearDown() override {
-        unsetenv("PROCSTATUS_PROC");
-        fs::remove_all(root);
-    }
+    void TearDown() override { unsetenv("PROCSTATUS_PROC"); }
     void writeStat(const std::string& line) {
         std::ofstream(root / std::to_string(target.pid) / "stat", std::ios::trunc) << line;
     }
@@ -182,8 +154,9 @@ class KillReusedPid : public ::testing::Test {
         return realStat.substr(0, at) + value + realStat.substr(realStat.find(' ', at));
     }
 
-    Child target;
-    fs::path root;
+    Child target{"/bin/sleep", {.arguments = {"304"}}};
+    TempFolder folder{"kill-fixture"};
+    fs::path root = folder.path;
     std::string realStat;
     PID id = 0;
 };
@@ -208,8 +181,7 @@ TEST_F(KillReusedPid, RefusesWhenThePidNoLongerNamesTheSnapshotsProcess) {
     // The same check lets the signal through while the start time matches.
     writeStat(realStat);
     EXPECT_EQ(DosKillProcess(DKP_PROCESS, id), NO_ERROR);
-    int status = target.reap();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(target.reap(), 128 + SIGTERM);
 }
 
 } // namespace

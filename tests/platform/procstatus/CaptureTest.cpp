@@ -1,6 +1,7 @@
 #include "BufferBuilder.h"
 #include "DecodedChain.h"
 #include "FakeProc.h"
+#include "TempFolder.h"
 #include "procstatus/DosQProcStatus.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +78,8 @@ TEST(Capture, WrittenLiveSnapshotReplaysByteForByte) {
     ASSERT_EQ(DosQProcStatus(live.at(256), STATUS_BUFFER_SIZE), PROCSTATUS_NO_ERROR);
     unsetenv("PROCSTATUS_PROC");
 
-    const std::string dir = makeTempDir();
-    const std::string path = dir + "/live.cap";
+    const TempFolder folder{"capture-live"};
+    const std::string path = (folder / "live.cap").string();
     std::string error;
     ASSERT_TRUE(writeCaptureFile(path, live.bytes.data() + 256, STATUS_BUFFER_SIZE, 256, &error))
         << error;
@@ -89,7 +90,6 @@ TEST(Capture, WrittenLiveSnapshotReplaysByteForByte) {
     LiveProcessIdentity identity{};
     EXPECT_FALSE(procstatusLiveIdentity(1, &identity)) << "a capture names no live process";
     unsetenv("PROCSTATUS_CAPTURE");
-    removeTree(dir);
 
     EXPECT_TRUE(std::equal(live.bytes.begin() + 256, live.bytes.end(), same.bytes.begin() + 256));
     const DecodedChain expected = decodeChain(live.view(256, STATUS_BUFFER_SIZE));
@@ -242,13 +242,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedCapture, testing::ValuesIn(malformedCas
                          });
 
 TEST(Capture, ThroughTheEnvironmentAFaultIsOneLineOnStandardError) {
-    const std::string dir = makeTempDir();
-    const std::string bad = dir + "/bad.cap";
+    const TempFolder folder{"capture-fault"};
+    const std::string bad = (folder / "bad.cap").string();
     auto file = everyRecordKind().capture();
     file[0] = 'X';
     writeTextFile(bad, std::string(file.begin(), file.end()));
     Segment segment;
-    for (const std::string& path : {bad, dir + "/absent.cap"}) {
+    for (const std::string& path : {bad, (folder / "absent.cap").string()}) {
         setenv("PROCSTATUS_CAPTURE", path.c_str(), 1);
         CaptureStderr();
         EXPECT_NE(DosQProcStatus(segment.at(256), STATUS_BUFFER_SIZE), PROCSTATUS_NO_ERROR);
@@ -257,7 +257,6 @@ TEST(Capture, ThroughTheEnvironmentAFaultIsOneLineOnStandardError) {
         EXPECT_NE(err.find(path), std::string::npos) << err;
     }
     unsetenv("PROCSTATUS_CAPTURE");
-    removeTree(dir);
 }
 
 TEST(Capture, WriterReportsAnUnwritablePath) {

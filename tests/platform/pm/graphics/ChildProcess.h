@@ -2,14 +2,14 @@
 // decides once: the display's colours and font resolution, the trace file.
 #pragma once
 
+#include <map>
 #include <string>
-#include <vector>
 
 // The variable that marks a child run; tests meant only for one skip without it.
 inline constexpr const char* CHILD_MARK = "PM_GRAPHICS_CHILD";
 
 bool runningAsChild();
-// Runs the tests matching `filter` in a child with the extra NAME=VALUE
-// settings; returns its exit status (0: every test passed), -1 when it could
-// not start.
-int runChildTests(const std::string& filter, const std::vector<std::string>& settings);
+// Runs the tests matching `filter` in a child whose environment is ours plus
+// `set`; returns its exit status (0: every test passed), -1 when it could not
+// start or did not end.
+int runChildTests(const std::string& filter, std::map<std::string, std::string> set);

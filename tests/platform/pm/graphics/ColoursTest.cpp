@@ -154,7 +154,7 @@ TEST(SixteenColoursChild, EveryColourDrawnIsTheNearestTableColour) {
 TEST(SixteenColours, DisplayWithPmColors16MatchesToTheTable) {
     if (runningAsChild())
         GTEST_SKIP();
-    EXPECT_EQ(runChildTests("SixteenColoursChild.*:Colours.*", {"PM_COLORS=16"}), 0);
+    EXPECT_EQ(runChildTests("SixteenColoursChild.*:Colours.*", {{"PM_COLORS", "16"}}), 0);
 }
 
 } // namespace

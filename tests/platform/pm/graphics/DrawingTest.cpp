@@ -1,5 +1,6 @@
 #include "Canvas.h"
 #include "ChildProcess.h"
+#include "TempFolder.h"
 #include "Trace.h"
 
 #include <gtest/gtest.h>
@@ -144,9 +145,9 @@ TEST(TraceChild, TracedPresentationSpacesWriteTheirDrawing) {
 TEST(Trace, DrawingCallsAreWrittenOneALine) {
     if (runningAsChild())
         GTEST_SKIP();
-    auto path = std::filesystem::temp_directory_path() /
-                ("pm-graphics-trace-" + std::to_string(getpid()) + ".txt");
-    ASSERT_EQ(runChildTests("TraceChild.*", {"PM_TRACE=" + path.string(), "PM_COLORS=16"}), 0);
+    const TempFolder folder{"pm-graphics-trace"};
+    const auto path = folder / "trace.txt";
+    ASSERT_EQ(runChildTests("TraceChild.*", {{"PM_TRACE", path.string()}, {"PM_COLORS", "16"}}), 0);
     std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)

@@ -1,6 +1,7 @@
 #include "Canvas.h"
 #include "ChildProcess.h"
 #include "FontRecords.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,10 +64,8 @@ TEST(FontNames, XlfdFieldsAndMalformedNames) {
 
 class FontsDirectory : public testing::Test {
   protected:
-    std::filesystem::path directory =
-        std::filesystem::temp_directory_path() / ("pm-graphics-fonts-" + std::to_string(getpid()));
-    void SetUp() override { std::filesystem::create_directories(directory); }
-    void TearDown() override { std::filesystem::remove_all(directory); }
+    TempFolder folder{"pm-graphics-fonts"};
+    std::filesystem::path directory = folder.path;
     void write(const std::string& text) { std::ofstream(directory / "fonts.dir") << text; }
 };
 
@@ -269,7 +268,7 @@ TEST(FontResolution, HundredDotsByDefaultSeventyFiveOnRequest) {
     }
     EXPECT_EQ(fontMetrics(systemFont()).sXDeviceRes, 100);
     EXPECT_STREQ(fontMetrics(systemFont()).szFacename, "System Proportional");
-    EXPECT_EQ(runChildTests("FontResolutionChild.*", {"PM_FONT_RES=75"}), 0);
+    EXPECT_EQ(runChildTests("FontResolutionChild.*", {{"PM_FONT_RES", "75"}}), 0);
 }
 
 TEST(QueryFonts, CountsWhatWasCopiedAndAnswersWhatWasLeft) {

@@ -1,4 +1,5 @@
 #include "Surface.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -42,13 +43,6 @@ bool readPng(const std::string& path, Picture* picture) {
     return true;
 }
 
-std::filesystem::path scratchDirectory() {
-    auto path =
-        std::filesystem::temp_directory_path() / ("pm-graphics-png-" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-}
-
 TEST(Png, RoundTripKeepsEveryPelTopRowFirst) {
     Surface surface;
     resizeSurface(surface, 3, 2, 0);
@@ -58,7 +52,8 @@ TEST(Png, RoundTripKeepsEveryPelTopRowFirst) {
     pixelAt(surface, 0, 0) = 0x123456; // bottom left
     pixelAt(surface, 1, 0) = 0xFFFFFF;
     pixelAt(surface, 2, 0) = 0x80FF01;
-    auto directory = scratchDirectory();
+    const TempFolder folder{"pm-graphics-png"};
+    const auto directory = folder.path;
     std::string path = (directory / "picture.png").string();
     std::string error;
     ASSERT_TRUE(writePng(surface, path, &error)) << error;
@@ -78,7 +73,6 @@ TEST(Png, RoundTripKeepsEveryPelTopRowFirst) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
                             std::filesystem::directory_iterator()),
               1);
-    std::filesystem::remove_all(directory);
 }
 
 TEST(Png, FailuresAreReportedAndLeaveNoFile) {
@@ -88,15 +82,14 @@ TEST(Png, FailuresAreReportedAndLeaveNoFile) {
     EXPECT_FALSE(writePng(surface, "/nonexistent-directory/picture.png", &error));
     EXPECT_NE(error.find("/nonexistent-directory/picture.png"), std::string::npos);
 
-    auto directory = scratchDirectory();
-    std::string path = (directory / "empty.png").string();
+    const TempFolder folder{"pm-graphics-png"};
+    std::string path = (folder / "empty.png").string();
     Surface empty;
     error.clear();
     EXPECT_FALSE(writePng(empty, path, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(writePng(empty, path, nullptr)); // no place for the reason is fine
-    std::filesystem::remove_all(directory);
 }
 
 } // namespace

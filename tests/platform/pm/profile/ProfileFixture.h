@@ -1,6 +1,7 @@
 // Each test gets a folder of its own and PM_PROFILE pointing into it.
 #pragma once
 
+#include "TempFolder.h"
 #include "pm/pm.h"
 
 #include <algorithm>
@@ -19,19 +20,8 @@ namespace fs = std::filesystem;
 
 class ProfileTest : public ::testing::Test {
   public:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "profile-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        file = folder / "profile.ini";
-        setenv("PM_PROFILE", file.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("PM_PROFILE");
-        std::error_code ignored;
-        fs::permissions(folder, fs::perms::owner_all, ignored);
-        fs::remove_all(folder, ignored);
-    }
+    void SetUp() override { setenv("PM_PROFILE", file.c_str(), 1); }
+    void TearDown() override { unsetenv("PM_PROFILE"); }
 
     static bool write(const char* key, const std::vector<std::uint8_t>& value,
                       const char* application = "ORMIC") {
@@ -70,6 +60,7 @@ class ProfileTest : public ::testing::Test {
         return names;
     }
 
-    fs::path folder;
-    fs::path file;
+    TempFolder temporary{"profile-test"};
+    fs::path folder = temporary.path;
+    fs::path file = folder / "profile.ini";
 };

@@ -81,15 +81,6 @@ bool sendDeleteWindow(unsigned long window) {
     return sent != 0;
 }
 
-std::string temporaryDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pm-sdl-test.XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made ? std::string(made) : std::string();
-}
-
 std::string windowProperty(unsigned long window, const std::string& property) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)

@@ -5,6 +5,7 @@
 #include "Picture.h"
 #include "ProgramRun.h"
 #include "ShellCommand.h"
+#include "TempFolder.h"
 
 #include <functional>
 #include <string>
@@ -40,8 +41,6 @@ bool captureWindow(unsigned long window, const std::string& path, Picture* pictu
 
 // Asks the window to close as a window manager's close button does.
 bool sendDeleteWindow(unsigned long window);
-
-std::string temporaryDirectory();
 
 // Waits up to `timeoutSeconds` until the file holds a line for which `wanted`
 // holds; true when it did.

@@ -104,14 +104,8 @@ class SdlBackend : public testing::Test {
         std::string error;
         ASSERT_TRUE(sdlBackendOpen(&error)) << error;
         reported.clear();
-        directory = temporaryDirectory();
-        ASSERT_FALSE(directory.empty());
     }
-    void TearDown() override {
-        sdlBackendClose();
-        if (!directory.empty())
-            std::filesystem::remove_all(directory);
-    }
+    void TearDown() override { sdlBackendClose(); }
 
     TopLevelView viewOf(const Surface& pixels, LONG x, LONG y, const char* title) {
         return TopLevelView{testWindow, &pixels, x, y, true, false, title, nullptr};
@@ -154,7 +148,8 @@ class SdlBackend : public testing::Test {
                             << hex(picture.pixels[0]) << ", expected #" << hex(expected.pixels[0]);
     }
 
-    std::string directory;
+    TempFolder folder{"pm-sdl-backend"};
+    std::string directory = folder.path.string();
 };
 
 TEST_F(SdlBackend, DesktopIsTheScreen) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -22,20 +23,15 @@ constexpr std::uint32_t clientBackground = 0x204060;
 const std::vector<std::string> cleanEnvironment{"PM_BACKEND", "PM_SCRIPT",       "PM_SCREENSHOT",
                                                 "PM_TRACE",   "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
 
-// The test's environment changed: "NAME=VALUE" sets a variable, "NAME"
-// removes it. Standard output and error go to the files named.
-ProgramStart withChanges(const std::vector<std::string>& changes, const std::string& outputPath,
-                         const std::string& errorPath) {
-    ProgramStart start{.unset = cleanEnvironment, .outputFile = outputPath, .errorFile = errorPath};
-    for (const std::string& change : changes) {
-        const std::size_t equals = change.find('=');
-        if (equals == std::string::npos) {
-            start.set.erase(change);
-            start.unset.push_back(change);
-        } else {
-            start.set[change.substr(0, equals)] = change.substr(equals + 1);
-        }
-    }
+// The test's environment, less the variables that choose a display or
+// backend and `unset`, plus `set`. Standard output and error go to the files
+// named.
+ProgramStart startWith(const std::map<std::string, std::string>& set,
+                       const std::vector<std::string>& unset, const std::string& outputPath,
+                       const std::string& errorPath) {
+    ProgramStart start{
+        .set = set, .unset = cleanEnvironment, .outputFile = outputPath, .errorFile = errorPath};
+    start.unset.insert(start.unset.end(), unset.begin(), unset.end());
     return start;
 }
 
@@ -45,22 +41,18 @@ bool startsWith(const std::string& line, const std::string& prefix) {
 
 class TestAppRun : public testing::Test {
   protected:
-    void SetUp() override {
-        directory = temporaryDirectory();
-        ASSERT_FALSE(directory.empty());
-        log = directory + "/log";
-    }
     void TearDown() override {
         stopProgram(pid);
-        if (HasFailure())
+        if (HasFailure()) {
+            folder.keep = true;
             std::fprintf(stderr, "kept %s for a look\n", directory.c_str());
-        else
-            std::filesystem::remove_all(directory);
+        }
     }
 
-    pid_t start(const std::vector<std::string>& changes) {
+    pid_t start(const std::map<std::string, std::string>& set,
+                const std::vector<std::string>& unset = {}) {
         return startProgram(PM_TESTAPP,
-                            withChanges(changes, directory + "/stdout", directory + "/stderr"));
+                            startWith(set, unset, directory + "/stdout", directory + "/stderr"));
     }
     bool logged(const std::string& line) {
         return waitForLine(
@@ -70,8 +62,9 @@ class TestAppRun : public testing::Test {
         return readFile(log) + "--- stderr:\n" + readFile(directory + "/stderr");
     }
 
-    std::string directory;
-    std::string log;
+    TempFolder folder{"pm-sdl-window"};
+    std::string directory = folder.path.string();
+    std::string log = directory + "/log";
     pid_t pid = -1;
 };
 
@@ -83,7 +76,7 @@ class RealWindow : public TestAppRun {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/xvfb-run-test";
         // As a window manager would have it, so that decorations are hinted.
         ASSERT_TRUE(makeAtomKnown("_MOTIF_WM_HINTS"));
-        pid = start({"TESTAPP_LOG=" + log, "PM_TRACE=" + directory + "/trace"});
+        pid = start({{"TESTAPP_LOG", log}, {"PM_TRACE", directory + "/trace"}});
         ASSERT_GT(pid, 0);
         const std::string found =
             runShellCommand("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
@@ -194,10 +187,11 @@ TEST_F(RealWindow, ClientPictureIsTheHeadlessOnePelForPel) {
     const std::string headlessPicture = directory + "/headless.png";
     const std::string headlessTrace = directory + "/headless.trace";
     const pid_t headless = startProgram(
-        PM_TESTAPP,
-        withChanges({"PM_BACKEND=headless", "PM_SCREENSHOT=" + headlessPicture,
-                     "PM_TRACE=" + headlessTrace, "TESTAPP_LOG=" + directory + "/headless.log"},
-                    directory + "/headless.stdout", directory + "/headless.stderr"));
+        PM_TESTAPP, startWith({{"PM_BACKEND", "headless"},
+                               {"PM_SCREENSHOT", headlessPicture},
+                               {"PM_TRACE", headlessTrace},
+                               {"TESTAPP_LOG", directory + "/headless.log"}},
+                              {}, directory + "/headless.stdout", directory + "/headless.stderr"));
     const int status = waitForProgram(headless, waitSeconds);
     ASSERT_NE(status, -1);
     ASSERT_EQ(status, 0) << readFile(directory + "/headless.stderr");
@@ -261,8 +255,10 @@ std::string unusedDisplay() {
 }
 
 TEST_P(WithoutDisplay, SaysSoInOneLineAndEndsWithStatus1) {
-    pid = start(
-        {GetParam().displaySet ? "DISPLAY=" + unusedDisplay() : "DISPLAY", "TESTAPP_LOG=" + log});
+    if (GetParam().displaySet)
+        pid = start({{"DISPLAY", unusedDisplay()}, {"TESTAPP_LOG", log}});
+    else
+        pid = start({{"TESTAPP_LOG", log}}, {"DISPLAY"});
     ASSERT_GT(pid, 0);
     const int status = waitForProgram(pid, waitSeconds);
     ASSERT_NE(status, -1) << "it runs without a display";
