@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 
 using namespace qv;
 
@@ -41,6 +42,11 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     reserveStandardDescriptors();
 
+    // Beside the table switches: the version, asked for as Linux tools are.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        outText("qv " QV_VERSION "\n");
+        qvExit(0);
+    }
     if (argc > 2 || (argc == 2 && !parseArguments(argv[1]))) {
         printUsage();
         qvExit(1);

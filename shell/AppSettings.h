@@ -65,3 +65,6 @@ void saveSettings();
 // Sets the option bits of startupFlags from the arguments after the program
 // name; parsing stops at the first argument it does not know.
 void parseOptions(int argumentCount, char** arguments);
+// --help or --version as the first argument: prints the answer on standard
+// output and returns true (the program then ends with 0).
+bool answerInformationOption(int argumentCount, char** arguments);

@@ -2,6 +2,11 @@
 #include "AppSettings.h"
 #include "ResourceIds.h"
 
+#include <procstatus/DosQProcStatus.h>
+
+#include <cstdio>
+#include <string>
+
 MRESULT clientWindowProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2);
 void refreshThread();
 
@@ -18,8 +23,19 @@ LONG lowSixteen(LONG value) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (answerInformationOption(argc - 1, argv + 1))
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     parseOptions(argc - 1, argv + 1);
+    // Set-up mistakes are said before any window opens.
+    if (std::string error; !procstatusCheckSettings(&error)) {
+        std::fprintf(stderr, "ormic: %s\n", error.c_str());
+        return 1;
+    }
     AppState.anchorBlock = WinInitialize(0);
+    if (AppState.anchorBlock == NULLHANDLE) {
+        std::fprintf(stderr, "ormic: %s\n", pmStartupError());
+        return 1;
+    }
     AppState.messageQueue = WinCreateMsgQueue(AppState.anchorBlock, 0);
     WinRegisterClass(AppState.anchorBlock, CLIENT_CLASS, clientWindowProc, CS_SIZEREDRAW, 0);
 
@@ -47,6 +63,5 @@ int main(int argc, char** argv) {
     DosEnterCritSec();
     WinDestroyWindow(AppState.frameWindow);
     WinDestroyMsgQueue(AppState.messageQueue);
-    WinTerminate(AppState.anchorBlock);
-    return 0;
+    return WinTerminate(AppState.anchorBlock) ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include FT_TRUETYPE_TABLES_H
 
+#include <cstdio>
 #include <tuple>
 
 #include <algorithm>
@@ -368,6 +369,12 @@ const std::vector<std::unique_ptr<Font>>& allFonts() {
         for (const char* directory : bitmapFontDirectories)
             for (auto& font : listBitmapFonts(directory))
                 all.push_back(std::move(font));
+        // Text still shows in a stand-in font, but the user should know why it looks wrong.
+        if (all.empty())
+            std::fprintf(stderr,
+                         "pm: no bitmap fonts in %s or %s; install the Debian packages "
+                         "xfonts-75dpi and xfonts-100dpi\n",
+                         bitmapFontDirectories[0], bitmapFontDirectories[1]);
         for (auto& font : listOutlineFonts(outlineFontDirectory))
             all.push_back(std::move(font));
         std::stable_sort(all.begin(), all.end(), fontOrder);

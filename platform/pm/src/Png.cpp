@@ -23,7 +23,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp back into this function; every local is set
 // before the setjmp and not changed after it, so all of them survive the jump.
-bool writeRows(std::FILE* file, const Surface& surface, PngFailure* failure) {
+bool writeRows(std::FILE* file, const Surface& surface, bool withAlpha, PngFailure* failure) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, onPngError, onPngWarning);
     if (png == nullptr) {
@@ -36,24 +36,29 @@ bool writeRows(std::FILE* file, const Surface& surface, PngFailure* failure) {
         failure->message = "out of memory";
         return false;
     }
-    std::vector<png_byte> row(static_cast<std::size_t>(surface.width) * 3);
+    const int channels = withAlpha ? 4 : 3;
+    std::vector<png_byte> row(static_cast<std::size_t>(surface.width) * channels);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width),
-                 static_cast<png_uint_32>(surface.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(surface.height), 8,
+                 withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 3); // screenshots: speed over the last few bytes
     png_write_info(png, info);
     // The pixels are stored top row first, the order PNG wants.
     for (int y = 0; y < surface.height; ++y) {
         const std::uint32_t* from = &surface.pixels[static_cast<std::size_t>(y) * surface.width];
         for (int x = 0; x < surface.width; ++x) {
-            row[3 * x] = static_cast<png_byte>(from[x] >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(from[x] >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(from[x]);
+            png_byte* to = &row[static_cast<std::size_t>(channels) * x];
+            to[0] = static_cast<png_byte>(from[x] >> 16);
+            to[1] = static_cast<png_byte>(from[x] >> 8);
+            to[2] = static_cast<png_byte>(from[x]);
+            if (withAlpha)
+                to[3] = static_cast<png_byte>(from[x] >> 24);
         }
         png_write_row(png, row.data());
     }
@@ -64,7 +69,7 @@ bool writeRows(std::FILE* file, const Surface& surface, PngFailure* failure) {
 
 } // namespace
 
-bool writePng(const Surface& surface, const std::string& path, std::string* error) {
+bool writePng(const Surface& surface, const std::string& path, std::string* error, bool withAlpha) {
     auto fail = [&](const std::string& message) {
         if (error != nullptr)
             *error = path + ": " + message;
@@ -83,7 +88,7 @@ bool writePng(const Surface& surface, const std::string& path, std::string* erro
     if (file == nullptr)
         return fail(std::strerror(errno));
     PngFailure failure;
-    bool written = writeRows(file, surface, &failure);
+    bool written = writeRows(file, surface, withAlpha, &failure);
     if (std::fclose(file) != 0 && written) {
         written = false;
         failure.message = std::strerror(errno);

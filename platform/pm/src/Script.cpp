@@ -35,6 +35,7 @@ struct ScreenshotState {
     bool checked = false;
     std::string path;
     bool done = false;
+    bool failed = false;
 };
 
 ScreenshotState screenshot;
@@ -289,6 +290,10 @@ int scriptAtIdle() {
     return 0;
 }
 
+bool screenshotFailed() {
+    return screenshot.failed;
+}
+
 bool screenshotAtIdle() {
     if (!screenshot.checked) {
         screenshot.checked = true;
@@ -300,9 +305,11 @@ bool screenshotAtIdle() {
         return false;
     screenshot.done = true;
     std::string error;
-    if (!writeDesktopPng(screenshot.path, &error))
+    if (!writeDesktopPng(screenshot.path, &error)) {
         std::fprintf(stderr, "pm: cannot write the screenshot %s: %s\n", screenshot.path.c_str(),
                      error.c_str());
+        screenshot.failed = true;
+    }
     WinPostMsg(NULLHANDLE, WM_QUIT, nullptr, nullptr);
     return true;
 }

@@ -25,6 +25,8 @@ int scriptAtIdle();
 // At an idle point: writes PM_SCREENSHOT once the main window has been
 // painted, and posts WM_QUIT. True when it did.
 bool screenshotAtIdle();
+// True once the PM_SCREENSHOT picture could not be written.
+bool screenshotFailed();
 
 // One line per showing window and control, topmost window first.
 bool writeDump(const std::string& path, std::string* error);

@@ -1,5 +1,6 @@
 #include "Backend.h"
 #include "Controls.h"
+#include "Environment.h"
 #include "Frame.h"
 #include "Menu.h"
 #include "MessageQueue.h"
@@ -16,16 +17,18 @@ namespace {
 constexpr HAB THE_ANCHOR_BLOCK = 1;
 constexpr HMQ THE_QUEUE = 1;
 
-void openBackend() {
+// Why the last WinInitialize failed.
+std::string startupError;
+
+bool openBackend() {
     if (activeBackend() != BackendKind::sdl)
-        return;
+        return true;
     std::string error;
     if (sdlBackendOpen(&error))
-        return;
-    std::fprintf(stderr,
-                 "%s: no display to open (%s); to run without one, set PM_BACKEND=headless\n",
-                 program_invocation_short_name, error.empty() ? "unknown reason" : error.c_str());
-    std::exit(1);
+        return true;
+    startupError = "no display to open (" + (error.empty() ? "unknown reason" : error) +
+                   "); to run without one, set PM_BACKEND=headless";
+    return false;
 }
 
 } // namespace
@@ -33,6 +36,8 @@ void openBackend() {
 HAB WinInitialize(ULONG) {
     if (windowSystem.initialised)
         return THE_ANCHOR_BLOCK;
+    if (!checkPlatformEnvironment(&startupError))
+        return NULLHANDLE;
     windowSystem.uiThread = std::this_thread::get_id();
     windowSystem.initialised = true;
     desktopWindow();
@@ -40,9 +45,16 @@ HAB WinInitialize(ULONG) {
     registerTitleBarClass();
     registerMenuClass();
     registerControlClasses();
-    openBackend();
+    if (!openBackend()) {
+        windowSystem.initialised = false;
+        return NULLHANDLE;
+    }
     startScript();
     return THE_ANCHOR_BLOCK;
+}
+
+PCSZ pmStartupError() {
+    return startupError.c_str();
 }
 
 BOOL WinTerminate(HAB) {
@@ -50,7 +62,7 @@ BOOL WinTerminate(HAB) {
         return FALSE;
     if (activeBackend() == BackendKind::sdl)
         sdlBackendClose();
-    return TRUE;
+    return screenshotFailed() ? FALSE : TRUE;
 }
 
 HMQ WinCreateMsgQueue(HAB, LONG) {

@@ -31,5 +31,7 @@ void drawLine(Surface& surface, POINTL from, POINTL to, const RECTL& clip, std::
 // Copies `source` so that its lower-left pel lands at (x, y) of `target`.
 void blitSurface(Surface& target, LONG x, LONG y, const Surface& source, const RECTL& clip);
 
-// Writes the surface as an 8-bit RGB PNG. On failure sets `error`.
-bool writePng(const Surface& surface, const std::string& path, std::string* error);
+// Writes the surface as an 8-bit RGB PNG, or RGBA with each pel's top byte
+// as its opacity when `withAlpha` (icons). On failure sets `error`.
+bool writePng(const Surface& surface, const std::string& path, std::string* error,
+              bool withAlpha = false);

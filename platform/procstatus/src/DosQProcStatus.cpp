@@ -5,6 +5,7 @@
 #include "CaptureFile.h"
 #include "ChainWriter.h"
 #include "ProcReader.h"
+#include "SourceSettings.h"
 #include "StandInIds.h"
 
 #include <algorithm>
@@ -110,6 +111,10 @@ std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size) {
     }
     LiveSource& source = liveSource();
     std::lock_guard<std::mutex> hold(source.lock);
+    if (std::string error; !sourceSettingsUsable(false, &error)) {
+        std::fprintf(stderr, "procstatus: %s\n", error.c_str());
+        return PROCSTATUS_ERROR_READ;
+    }
     const char* capture = std::getenv("PROCSTATUS_CAPTURE");
     if (capture != nullptr && *capture != '\0') {
         source.identities.clear();

@@ -587,7 +587,11 @@ extern const ResourceTable pmResources;
 // ------------------------------------------------------------- functions
 
 // Set-up and the message loop
+// NULLHANDLE when the program cannot start (a bad PM_ setting, no display);
+// pmStartupError then says why in one line, for the program to print.
 HAB WinInitialize(ULONG options);
+PCSZ pmStartupError();
+// FALSE also when the PM_SCREENSHOT picture could not be written.
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG queueSize);
 BOOL WinDestroyMsgQueue(HMQ hmq);

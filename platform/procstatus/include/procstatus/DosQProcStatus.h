@@ -21,6 +21,12 @@ struct FarPointer {
 // otherwise a nonzero code, with a one-line reason on standard error.
 std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size);
 
+// Checks PROCSTATUS_CAPTURE (set, and a capture that replays) and
+// PROCSTATUS_PROC (set, and a folder): false with one line in `error` naming
+// the variable and what it accepts. A program calls it before it starts;
+// DosQProcStatus fails on the same settings.
+bool procstatusCheckSettings(std::string* error);
+
 // Return codes of DosQProcStatus.
 inline constexpr std::uint16_t PROCSTATUS_NO_ERROR = 0;
 inline constexpr std::uint16_t PROCSTATUS_ERROR_READ = 5;         // the source could not be read

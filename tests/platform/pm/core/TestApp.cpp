@@ -196,6 +196,10 @@ int main(int argc, char** argv) {
     if (argc > 1)
         mode = argv[1];
     HAB hab = WinInitialize(0);
+    if (hab == NULLHANDLE) {
+        std::fprintf(stderr, "testapp: %s\n", pmStartupError());
+        return 1;
+    }
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "TestClient", clientProc, CS_SIZEREDRAW, 0);
     ULONG flags = 0xCC3F;

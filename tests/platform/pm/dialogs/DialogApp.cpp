@@ -342,6 +342,10 @@ int main(int argc, char** argv) {
     stay = argc > 3 && std::strcmp(argv[3], "stay") == 0;
 
     HAB hab = WinInitialize(0);
+    if (hab == NULLHANDLE) {
+        std::fprintf(stderr, "dialogapp: %s\n", pmStartupError());
+        return 1;
+    }
     HMQ queue = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "DialogApp", clientWindowProc, CS_SIZEREDRAW, 0);
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;

@@ -1,0 +1,100 @@
+#include "Environment.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string named(const char* name, const char* value) {
+    return std::string(name) + "=\"" + value + "\"";
+}
+
+bool oneOf(const char* value, std::initializer_list<const char*> accepted) {
+    for (const char* choice : accepted)
+        if (std::strcmp(value, choice) == 0)
+            return true;
+    return false;
+}
+
+bool desktopSize(const char* value) {
+    int width = 0;
+    int height = 0;
+    char rest = '\0';
+    return std::sscanf(value, "%dx%d%c", &width, &height, &rest) == 2 && width > 0 && height > 0 &&
+           width <= 16384 && height <= 16384 && value[0] >= '0' && value[0] <= '9';
+}
+
+// A file the program is to create or replace: its folder must let it.
+bool writablePath(const char* path, std::string* why) {
+    if (access(path, F_OK) == 0) {
+        if (access(path, W_OK) == 0)
+            return true;
+        *why = std::strerror(errno);
+        return false;
+    }
+    std::string folder = path;
+    const std::size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    if (access(folder.c_str(), W_OK | X_OK) == 0)
+        return true;
+    *why = "folder " + folder + ": " + std::strerror(errno);
+    return false;
+}
+
+} // namespace
+
+bool checkPlatformEnvironment(std::string* error) {
+    struct Choice {
+        const char* name;
+        std::initializer_list<const char*> accepted;
+        const char* says;
+    };
+    static const Choice choices[] = {
+        {"PM_BACKEND", {"sdl", "headless"}, "sdl (real windows) or headless"},
+        {"PM_COLORS", {"16", "16777216"}, "16 or 16777216"},
+        {"PM_FONT_RES", {"75", "100"}, "75 or 100 (dpi)"},
+    };
+    for (const Choice& choice : choices) {
+        const char* value = std::getenv(choice.name);
+        if (value != nullptr && !oneOf(value, choice.accepted)) {
+            *error = named(choice.name, value) + " is not valid; it accepts " + choice.says;
+            return false;
+        }
+    }
+    if (const char* value = std::getenv("PM_DESKTOP"); value != nullptr && !desktopSize(value)) {
+        *error =
+            named("PM_DESKTOP", value) +
+            " is not valid; it accepts WIDTHxHEIGHT in pels, each 1 to 16384, such as 1024x768";
+        return false;
+    }
+    for (const char* name : {"PM_PROFILE", "PM_SCRIPT", "PM_TRACE", "PM_SCREENSHOT"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value == '\0') {
+            *error = std::string(name) + " is set but empty; it accepts a file name";
+            return false;
+        }
+    }
+    std::string why;
+    if (const char* path = std::getenv("PM_SCREENSHOT");
+        path != nullptr && !writablePath(path, &why)) {
+        *error = named("PM_SCREENSHOT", path) + ": the picture cannot be written (" + why + ")";
+        return false;
+    }
+    // The trace is opened (and emptied) by its first line; here it is only created.
+    if (const char* path = std::getenv("PM_TRACE"); path != nullptr) {
+        const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            *error = named("PM_TRACE", path) + ": the trace cannot be written (" +
+                     std::strerror(errno) + ")";
+            return false;
+        }
+        close(fd);
+    }
+    return true;
+}

@@ -1,0 +1,10 @@
+// The platform's settings in the environment, checked once before a program
+// opens its first window, so that a mistyped value never silently gives
+// another display.
+#pragma once
+
+#include <string>
+
+// True when every PM_ variable that is set holds a value it accepts; else
+// false with one line in `error` naming the variable and what it accepts.
+bool checkPlatformEnvironment(std::string* error);

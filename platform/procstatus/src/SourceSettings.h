@@ -1,0 +1,9 @@
+// Checks of the variables that choose the status call's source.
+#pragma once
+
+#include <string>
+
+// False with one line in `error` when PROCSTATUS_CAPTURE or PROCSTATUS_PROC
+// is set to something unusable; the capture's contents are read only when
+// `readCapture` (the call itself replays it anyway, with its own reason).
+bool sourceSettingsUsable(bool readCapture, std::string* error);
