@@ -135,6 +135,7 @@ Dump OrmicRun::dump(const std::string& name) const {
             if (std::size_t s = rest.find("selected="); s != std::string::npos)
                 c.selected = std::atoi(rest.c_str() + s + 9);
             c.checked = rest.find(" checked") != std::string::npos;
+            c.isDefault = rest.find(" default") != std::string::npos;
             dump.windows.back().controls.push_back(c);
         } else if (kind == "item" && !dump.windows.empty() &&
                    !dump.windows.back().controls.empty()) {

@@ -22,6 +22,7 @@ struct DumpControl {
     std::string text;
     int selected = -2; // list boxes only
     bool checked = false;
+    bool isDefault = false; // the push button Enter presses
     std::vector<std::string> items;
 };
 

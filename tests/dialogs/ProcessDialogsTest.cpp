@@ -177,6 +177,28 @@ TEST_F(ProcessDialogs, ThreadsListInChainOrderAndRememberTheLastDisplayed) {
     EXPECT_EQ(again.topmost()->control(IDC_THREAD_LIST).selected, 0);
 }
 
+// A letter typed into the list is the list's: it is no mnemonic of
+// "~Display", and a digit selects the thread whose id starts with it. Alt
+// with the letter presses the button from the list.
+TEST_F(ProcessDialogs, CharactersTypedIntoTheThreadListSelectAndPressNoButton) {
+    runOn("worker", {"click-dialog " + std::to_string(IDC_THREAD_INFO), "key Tab", "key Down",
+                     "key Down", "type d", dumpTo("letter.txt"), "type 2", dumpTo("digit.txt"),
+                     "key Alt+D", dumpTo("alt.txt"), "click-dialog 1", "click-dialog 2"});
+    const Dump letter = ormic.dump("letter.txt");
+    ASSERT_NE(letter.topmost(), nullptr);
+    EXPECT_EQ(letter.topmost()->id, IDD_THREADS);
+    EXPECT_EQ(letter.topmost()->control(IDC_THREAD_LIST).selected, 2);
+    expectDetails(*letter.topmost(), firstWorkerThread);
+    const Dump digit = ormic.dump("digit.txt");
+    ASSERT_NE(digit.topmost(), nullptr);
+    EXPECT_EQ(digit.topmost()->control(IDC_THREAD_LIST).selected, 1);
+    expectDetails(*digit.topmost(), firstWorkerThread);
+    const Dump alt = ormic.dump("alt.txt");
+    ASSERT_NE(alt.topmost(), nullptr);
+    EXPECT_EQ(alt.topmost()->id, IDD_THREADS);
+    expectDetails(*alt.topmost(), Details{"0x21f", "2", "31", "worker", "Ready"});
+}
+
 TEST_F(ProcessDialogs, EscapeLeavesTheThreadsOpenAndEnterClosesThem) {
     runOn("worker", {"click-dialog " + std::to_string(IDC_THREAD_INFO), "key Escape",
                      dumpTo("escaped.txt"), "key Enter", dumpTo("entered.txt"), "click-dialog 2"});

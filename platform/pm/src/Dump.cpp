@@ -33,6 +33,9 @@ void dumpControls(std::string& out, const Window& parent) {
         }
         if (isRadioButton(*c) && SHORT1FROMMR(WinSendMsg(child, BM_QUERYCHECK, nullptr, nullptr)))
             out += " checked";
+        if (c->windowClass->name == WC_BUTTON && (c->style & BS_TYPEMASK) == BS_PUSHBUTTON &&
+            (c->style & BS_DEFAULT))
+            out += " default";
         out += '\n';
         if (listBox) {
             LONG count = static_cast<SHORT>(
