@@ -16,8 +16,10 @@ constexpr const char* HELP_TEXT =
     "  --help          print this text and exit\n"
     "  --version       print the version and exit\n"
     "\n"
-    "Environment: PROCSTATUS_CAPTURE=FILE replays a capture; PM_BACKEND=headless\n"
-    "runs without a display; PM_SCREENSHOT=FILE writes the window as PNG and ends.\n"
+    "Environment: PROCSTATUS_CAPTURE=FILE replays a capture;\n"
+    "PROCSTATUS_COMMAND=\"ssh HOST procsnap --every 2 -\" shows another machine;\n"
+    "PM_BACKEND=headless runs without a display; PM_SCREENSHOT=FILE writes the\n"
+    "window as PNG and ends.\n"
     "The manual page ormic(1) lists them all.\n";
 
 } // namespace

@@ -163,4 +163,47 @@ TEST(OrmicLive, StartedProcessAppearsAndEndedOneDisappears) {
     EXPECT_LE(static_cast<std::size_t>(gone), before + 2);
 }
 
+// Another machine's tree, as ssh would bring it: here a local procsnap
+// streams the snapshots. The tree is the live one, and it follows the
+// system as a local source does.
+TEST(OrmicLive, ACommandSourceDrawsTheLiveTreeAndFollowsIt) {
+    OrmicSession session;
+    const std::string name = "ormrm" + std::to_string(getpid() % 100000);
+    const std::filesystem::path program = session.folder / name;
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+    session.environment["PROCSTATUS_COMMAND"] = std::string("'") + PROCSNAP_PATH + "' --every 1 -";
+    session.setProfile("INTERVAL", shortBytes(1));
+    session.start({"wait-paint", "dump " + (session.folder / "dump.txt").string()});
+    ASSERT_TRUE(session.waitForPasses(1)) << readFile(session.output());
+    const long first = session.waitForPass(0, [](const PaintPass& pass) {
+        return pass.text("ormic") != nullptr && pass.text("procsnap") != nullptr;
+    });
+    ASSERT_GE(first, 0) << "the tree never showed ormic and its procsnap";
+    EXPECT_EQ(session.passes().at(static_cast<std::size_t>(first)).text(name), nullptr);
+
+    std::size_t before = session.passes().size();
+    const pid_t sleeper =
+        startProgram(program.string(), {.arguments = {"60"}, .withoutPlatformSettings = true});
+    const long shown = session.waitForPass(
+        before, [&](const PaintPass& pass) { return pass.text(name) != nullptr; }, 20);
+    EXPECT_GE(shown, 0) << "the new process was never drawn";
+
+    before = session.passes().size();
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+    const long gone = session.waitForPass(
+        before, [&](const PaintPass& pass) { return pass.drew() && pass.text(name) == nullptr; },
+        20);
+    EXPECT_GE(gone, 0) << "the ended process stayed in the picture";
+
+    // The frame keeps the title it is given, whatever the source.
+    const std::vector<std::string> dump = readLines(session.folder / "dump.txt");
+    ASSERT_FALSE(dump.empty());
+    EXPECT_EQ(dump.front().substr(dump.front().find(' ', 7)), " \"\"");
+    session.stop();
+    EXPECT_EQ(readFile(session.output()), "") << "no failure, no message";
+}
+
 } // namespace

@@ -95,6 +95,8 @@ pid_t startProgram(const std::string& program, const ProgramStart& start) {
     constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC;
     if (!start.outputFile.empty())
         posix_spawn_file_actions_addopen(&actions, 1, start.outputFile.c_str(), flags, 0644);
+    else if (start.outputDescriptor >= 0)
+        posix_spawn_file_actions_adddup2(&actions, start.outputDescriptor, 1);
     if (!start.errorFile.empty() && start.errorFile == start.outputFile)
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     else if (!start.errorFile.empty())
@@ -152,7 +154,7 @@ bool waitUntil(const std::function<bool()>& condition, int limitSeconds) {
 
 RunResult runProgram(const std::string& program, const ProgramStart& start, StdoutMode stdoutMode,
                      int limitSeconds) {
-    if (!start.outputFile.empty() || !start.errorFile.empty())
+    if (!start.outputFile.empty() || !start.errorFile.empty() || start.outputDescriptor >= 0)
         throw std::invalid_argument("runProgram collects the output; name no output files");
     int outPipe[2] = {-1, -1};
     int errPipe[2];

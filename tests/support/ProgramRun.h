@@ -22,6 +22,9 @@ struct ProgramStart {
     // for both makes one file, in order.
     std::string outputFile = {};
     std::string errorFile = {};
+    // Without an output file, standard output goes to this descriptor when
+    // there is one (the writing end of a pipe the test reads as it runs).
+    int outputDescriptor = -1;
 };
 
 // Throws when the program cannot be started.

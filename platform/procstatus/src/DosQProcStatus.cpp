@@ -1,9 +1,11 @@
-// The status call: a live snapshot of /proc, or a replayed capture.
+// The status call: a live snapshot of /proc, a replayed capture, or the
+// newest capture of a command.
 
 #include "procstatus/DosQProcStatus.h"
 
 #include "CaptureFile.h"
 #include "ChainWriter.h"
+#include "CommandSource.h"
 #include "ProcReader.h"
 #include "SourceSettings.h"
 #include "StandInIds.h"
@@ -123,6 +125,11 @@ std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size) {
         if (code != PROCSTATUS_NO_ERROR)
             std::fprintf(stderr, "procstatus: capture %s: %s\n", capture, error.c_str());
         return code;
+    }
+    const char* command = std::getenv("PROCSTATUS_COMMAND");
+    if (command != nullptr && *command != '\0') {
+        source.identities.clear();
+        return replayCommandCapture(command, buffer, size);
     }
     return takeLiveSnapshot(source, buffer, size);
 }

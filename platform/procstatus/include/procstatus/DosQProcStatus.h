@@ -4,6 +4,11 @@
 // Environment, read by the call itself:
 //   PROCSTATUS_CAPTURE=FILE  replay a capture file instead of the live system
 //   PROCSTATUS_PROC=DIR      read another /proc tree (test fixtures)
+//   PROCSTATUS_COMMAND=CMD   read a stream of captures from a command run by
+//                            /bin/sh -c (ssh host procsnap --every 2 -); each
+//                            call replays the newest one
+// PROCSTATUS_CAPTURE goes before PROCSTATUS_COMMAND, which goes before the
+// live system. Only a snapshot of the live system can end a process.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +27,8 @@ struct FarPointer {
 std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size);
 
 // Checks PROCSTATUS_CAPTURE (set, and a capture that replays) and
-// PROCSTATUS_PROC (set, and a folder): false with one line in `error` naming
+// PROCSTATUS_PROC (set, and a folder), and that PROCSTATUS_COMMAND is not
+// set but empty: false with one line in `error` naming
 // the variable and what it accepts. A program calls it before it starts;
 // DosQProcStatus fails on the same settings.
 bool procstatusCheckSettings(std::string* error);
@@ -41,7 +47,8 @@ struct LiveProcessIdentity {
 };
 
 // Looks up the process that snapshot id `id` named in the latest live
-// snapshot. False for ids the snapshot did not hold, and for replayed captures.
+// snapshot. False for ids the snapshot did not hold, and whenever the latest
+// snapshot came from a capture or a command: those name no local process.
 bool procstatusLiveIdentity(std::uint16_t id, LiveProcessIdentity* out);
 
 // Where the live source reads from: PROCSTATUS_PROC or "/proc".
@@ -60,6 +67,12 @@ bool procstatusCurrentStartTime(pid_t pid, unsigned long long* startTime);
 //  16  N  the buffer
 inline constexpr char CAPTURE_MAGIC[8] = {'P', 'R', 'O', 'C', 'S', 'N', 'A', 'P'};
 inline constexpr std::size_t CAPTURE_HEADER_SIZE = 16;
+
+// Writes the capture of the buffer (as filled under `segmentBase`) to the
+// open descriptor `fd`, header and buffer, retrying short writes. On failure
+// returns false with errno set (EPIPE when the reader has gone).
+bool writeCapture(int fd, const std::uint8_t* buffer, std::size_t length,
+                  std::uint16_t segmentBase);
 
 // Writes the buffer (as filled under `segmentBase`) to `path`. On failure
 // returns false and sets `error` to a one-line reason.
