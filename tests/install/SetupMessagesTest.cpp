@@ -54,7 +54,7 @@ TEST(InformationOptions, AnswerOnStandardOutputWithoutADisplay) {
     const Case cases[] = {
         {ORMIC_PATH, "--version", std::string("ormic ") + ORMIC_VERSION + "\n"},
         {QV_PATH, "--version", std::string("qv ") + ORMIC_VERSION + "\n"},
-        {ORMIC_PATH, "--help", "Usage: ormic [/G] [/N]\n"},
+        {ORMIC_PATH, "--help", "Usage: ormic [/G] [/N] [/K]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + " " + c.argument);
