@@ -163,6 +163,20 @@ Status runCommand(const std::string& line) {
             pmInputKey(KC_CHAR, c, c == ' ' ? VK_SPACE : 0);
         return Status::success();
     }
+    if (verb == "frame" && args.size() == 1) {
+        Window* client = windowOf(windowSystem.mainClient);
+        Window* top = client != nullptr ? topLevelOf(*client) : nullptr;
+        const ULONG change = args[0] == "minimise"   ? SWP_MINIMIZE
+                             : args[0] == "maximise" ? SWP_MAXIMIZE
+                             : args[0] == "restore"  ? SWP_RESTORE
+                                                     : 0;
+        if (top == nullptr || change == 0) {
+            return Status::failure(top == nullptr ? "there is no main window"
+                                                  : "frame wants minimise, maximise or restore");
+        }
+        pmInputMinMax(top->handle, change);
+        return Status::success();
+    }
     // The user switching to another program and back, as the window
     // system reports it.
     if (verb == "deactivate" && args.empty()) {
