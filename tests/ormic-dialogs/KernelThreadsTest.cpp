@@ -88,11 +88,16 @@ TEST_F(KernelThreads, TheItemStandsBetweenRefreshAndTheSeparatorBeforeExit) {
         for (const DumpControl& control : window.controls)
             if (control.windowClass == "menu" && control.id == 0)
                 items = control.items;
-    EXPECT_EQ(items, (std::vector<std::string>{"~About Ormic...", "~Colours", "~Font", "~Refresh",
-                                               MENU_ITEM, "E~xit \tF3"}));
-    // Separators count in the positions: one stands between the item and Exit.
+    // Show IDs follows it before the separator.
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"~About Ormic...", "Fi~nd...\tCtrl+F", "~Colours", "~Font",
+                                        "~Refresh", MENU_ITEM, "Show ~IDs", "E~xit \tF3"}));
+    // Separators count in the positions: one stands before Exit.
     const std::string text = readFile(ormic.path("menu.txt"));
-    EXPECT_NE(text.find("item 5 \"" + MENU_ITEM + "\"\nitem 7 \"E~xit"), std::string::npos) << text;
+    EXPECT_NE(text.find("item 5 \"~Refresh\"\nitem 6 \"" + MENU_ITEM +
+                        "\"\nitem 7 \"Show ~IDs\"\nitem 9 \"E~xit"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(KernelThreads, TheOptionShowsThemForThisRunOnly) {

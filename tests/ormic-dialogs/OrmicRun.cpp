@@ -189,6 +189,7 @@ std::vector<TracePass> OrmicRun::passes() const {
             std::string colour;
             words >> l >> b >> r >> t >> colour;
             passes.back().fills.push_back(colour);
+            passes.back().filled.push_back(TraceFill{l, b, r, t, colour});
         } else if (open && kind == "line") {
             long x1, y1, x2, y2;
             std::string colour;

@@ -47,10 +47,16 @@ struct TraceText {
     std::string text;
 };
 
+struct TraceFill {
+    long left, bottom, right, top;
+    std::string colour; // #rrggbb
+};
+
 // One paint pass of the main window.
 struct TracePass {
     std::vector<std::string> fonts; // "FACE" SIZE, as written
     std::vector<std::string> fills; // colours
+    std::vector<TraceFill> filled;  // the same fills with their rectangles
     std::vector<std::string> lines; // colours
     std::vector<TraceText> texts;
     bool hasText(const std::string& text) const;

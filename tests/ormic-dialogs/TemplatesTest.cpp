@@ -13,7 +13,7 @@ namespace {
 
 TEST(DialogTemplates, EachDialogIsThereOnceWithAPlainFrame) {
     const std::set<USHORT> wanted = {IDD_COLOURS,     IDD_ABOUT,   IDD_REFRESH, IDD_PROCESSINFO,
-                                     IDD_CONFIRMKILL, IDD_THREADS, IDD_FONT};
+                                     IDD_CONFIRMKILL, IDD_THREADS, IDD_FONT,    IDD_FIND};
     std::multiset<USHORT> found;
     for (USHORT i = 0; i < dialogTemplateCount; ++i) {
         const DialogTemplate& t = dialogTemplates[i];

@@ -57,6 +57,7 @@ TEST(XvfbDialogs, EveryDialogOpensInARealWindow) {
         {"font", IDD_FONT, {"key Alt+O", "key f"}, {"key Escape"}},
         {"refresh", IDD_REFRESH, {"key Alt+O", "key r"}, {"click-dialog 273"}},
         {"about", IDD_ABOUT, {"key Alt+O", "key a"}, {"key Enter"}},
+        {"find", IDD_FIND, {"key Ctrl+F", "type nomatch", "key Enter"}, {"key Escape"}},
     };
     std::vector<std::string> script{"wait-paint"};
     for (const Shown& s : shown) {
@@ -65,7 +66,11 @@ TEST(XvfbDialogs, EveryDialogOpensInARealWindow) {
         script.push_back("screenshot " + screenshotPath(std::string("xvfb-") + s.name + ".png"));
         script.insert(script.end(), s.close.begin(), s.close.end());
     }
-    script.push_back("key F3");
+    // Show IDs, then a Find of the one worker: its information at once.
+    script.insert(script.end(), {"key Alt+O", "key i", "key Ctrl+F"});
+    script.insert(script.end(), std::string("nomatch").size(), "key Backspace");
+    script.insert(script.end(), {"type work", "key Enter", "dump " + ormic.path("found.txt"),
+                                 "key Escape", "key F3"});
     ASSERT_EQ(ormic.run(script, 90), 0) << ormic.output;
 
     for (const Shown& s : shown) {
@@ -77,6 +82,19 @@ TEST(XvfbDialogs, EveryDialogOpensInARealWindow) {
         EXPECT_GT(picture.width, 0);
         EXPECT_GT(picture.height, 0);
     }
+    ASSERT_NE(ormic.dump("find.txt").topmost(), nullptr);
+    EXPECT_EQ(ormic.dump("find.txt").topmost()->control(IDC_FIND_MESSAGE).text,
+              "No process matches \"nomatch\".");
+    const Dump found = ormic.dump("found.txt");
+    ASSERT_NE(found.topmost(), nullptr);
+    EXPECT_EQ(found.topmost()->id, IDD_PROCESSINFO);
+    EXPECT_EQ(found.topmost()->control(IDC_PROCESS_NAME).text, "worker");
+    const std::vector<TracePass> passes = ormic.passes();
+    ASSERT_FALSE(passes.empty());
+    bool highlighted = false;
+    for (const TraceText& text : passes.back().texts)
+        highlighted = highlighted || (text.text == "worker 31" && text.colour == "#492400");
+    EXPECT_TRUE(highlighted);
 }
 
 } // namespace

@@ -305,6 +305,44 @@ TEST(OrmicCapture, ClickOnTheFarEndOfALabelInALargeFontHitsIt) {
     EXPECT_NE(readFile(dump).find("window 303 "), std::string::npos) << readFile(dump);
 }
 
+// Highlighted labels are drawn in the background colour on a box of the
+// text colour.
+bool highlightedIn(const PaintPass& pass, const std::string& label) {
+    const TracedText* text = pass.text(label);
+    return text != nullptr && text->colour == "#492400";
+}
+
+// A Find stays in force from snapshot to snapshot: a process that turns up
+// later and matches is highlighted too, with its id while ids are shown.
+TEST(OrmicCapture, TheFindAndTheIdsFollowEveryNewSnapshot) {
+    OrmicSession session;
+    session.useCapture({{1, 0, "init"}, {16, 1, "worker"}, {32, 1, "shell"}, {40, 32, "workmate"}});
+    session.setProfile("INTERVAL", shortBytes(1));
+    session.start({"wait-paint", "key Alt+O", "key i", "key Ctrl+F", "type work", "key Enter"});
+    const long found = session.waitForPass(0, [](const PaintPass& pass) {
+        return highlightedIn(pass, "worker 16") && highlightedIn(pass, "workmate 40");
+    });
+    ASSERT_GE(found, 0) << readFile(session.output());
+    const PaintPass before = session.passes()[static_cast<std::size_t>(found)];
+    EXPECT_FALSE(highlightedIn(before, "shell 32"));
+    EXPECT_FALSE(highlightedIn(before, "init 1"));
+
+    const std::size_t count = session.passes().size();
+    session.useCapture({{1, 0, "init"},
+                        {16, 1, "worker"},
+                        {32, 1, "shell"},
+                        {40, 32, "workmate"},
+                        {48, 32, "homework"}});
+    const long later = session.waitForPass(
+        count, [](const PaintPass& pass) { return pass.text("homework 48") != nullptr; });
+    ASSERT_GE(later, 0) << "the new process was never drawn";
+    const PaintPass after = session.passes()[static_cast<std::size_t>(later)];
+    for (const char* label : {"worker 16", "workmate 40", "homework 48"})
+        EXPECT_TRUE(highlightedIn(after, label)) << label;
+    EXPECT_FALSE(highlightedIn(after, "shell 32"));
+    EXPECT_EQ(after.texts.size(), 5u);
+}
+
 } // namespace
 
 namespace {

@@ -235,6 +235,97 @@ TEST(OrmicLive, StartedProcessAppearsAndEndedOneDisappears) {
     EXPECT_LE(static_cast<std::size_t>(gone), before + 2);
 }
 
+// A copy of sleep under a name of its own, short enough for the system to
+// keep whole, started for the length of a test.
+struct NamedSleeper {
+    std::string name;
+    pid_t pid = -1;
+    NamedSleeper(const OrmicSession& session, const std::string& programName) : name(programName) {
+        const std::filesystem::path program = session.folder / name;
+        std::filesystem::copy_file("/bin/sleep", program);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        pid =
+            startProgram(program.string(), {.arguments = {"60"}, .withoutPlatformSettings = true});
+    }
+    ~NamedSleeper() {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+std::string hexadecimal(pid_t pid) {
+    std::ostringstream text;
+    text << "0x" << std::hex << pid;
+    return text.str();
+}
+
+// The Process Information dialog that a Find of the sleeper's id opened.
+TEST(OrmicLive, FindByDecimalAndHexadecimalIdOpensThatProcess) {
+    OrmicSession session;
+    session.setProfile("INTERVAL", shortBytes(3600));
+    const NamedSleeper sleeper(session, "ormid" + std::to_string(getpid() % 100000));
+    const std::string decimal = std::to_string(sleeper.pid);
+    const std::filesystem::path byDecimal = session.folder / "decimal.txt";
+    const std::filesystem::path byHex = session.folder / "hex.txt";
+    std::vector<std::string> script = {
+        "wait-paint", "key Ctrl+F", "type " + decimal, "key Enter", "dump " + byDecimal.string(),
+        "key Escape", "key Ctrl+F"};
+    script.insert(script.end(), decimal.size(), "key Backspace");
+    script.insert(script.end(), {"type " + hexadecimal(sleeper.pid), "key Enter",
+                                 "dump " + byHex.string(), "key Escape", "key F3"});
+    session.start(script);
+    ASSERT_EQ(session.finish(), 0) << readFile(session.output());
+    for (const auto& dump : {byDecimal, byHex}) {
+        SCOPED_TRACE(dump.filename().string());
+        const std::string text = readFile(dump);
+        EXPECT_EQ(text.rfind("window 303 ", 0), 0u) << text;
+        EXPECT_NE(text.find("control 281 static \"" + sleeper.name + "\""), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("control 282 static \"" + decimal + "\""), std::string::npos) << text;
+    }
+}
+
+TEST(OrmicLive, AProcessStartedAfterTheFindIsHighlightedAtTheNextRefresh) {
+    OrmicSession session;
+    const std::string base = "ormfd" + std::to_string(getpid() % 100000);
+    const NamedSleeper first(session, base + "a");
+    session.setProfile("INTERVAL", shortBytes(1));
+    const std::filesystem::path info = session.folder / "info.txt";
+    // One match: its information opens at once, and Escape closes it.
+    session.start({"wait-paint", "key Ctrl+F", "type " + base, "key Enter", "dump " + info.string(),
+                   "key Escape", "key Alt+O", "key i"});
+    // The main window is dumped last: once it is in the file, the dialog
+    // above it is too.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::filesystem::exists(info) &&
+               readFile(info).find("window 256 ") != std::string::npos;
+    })) << readFile(session.output());
+    EXPECT_NE(readFile(info).find("control 281 static \"" + first.name + "\""), std::string::npos)
+        << readFile(info);
+    const std::string firstLabel = first.name + " " + std::to_string(first.pid);
+    const long shown = session.waitForPass(0, [&](const PaintPass& pass) {
+        const TracedText* text = pass.text(firstLabel);
+        return text != nullptr && text->colour == "#492400";
+    });
+    ASSERT_GE(shown, 0) << "the match was never highlighted with its id";
+
+    const std::size_t before = session.passes().size();
+    const NamedSleeper second(session, base + "b");
+    const std::string secondLabel = second.name + " " + std::to_string(second.pid);
+    const long later = session.waitForPass(
+        before, [&](const PaintPass& pass) { return pass.text(secondLabel) != nullptr; }, 15);
+    ASSERT_GE(later, 0) << "the new process was never drawn";
+    const PaintPass pass = session.passes()[static_cast<std::size_t>(later)];
+    for (const std::string& label : {firstLabel, secondLabel}) {
+        const TracedText* text = pass.text(label);
+        ASSERT_NE(text, nullptr) << label;
+        EXPECT_EQ(text->colour, "#492400") << label;
+    }
+    const TracedText* ormic = pass.text("ormic " + std::to_string(session.pid));
+    ASSERT_NE(ormic, nullptr);
+    EXPECT_NE(ormic->colour, "#492400");
+}
+
 // Another machine's tree, as ssh would bring it: here a local procsnap
 // streams the snapshots. The tree is the live one, and it follows the
 // system as a local source does.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -157,6 +158,52 @@ TEST_F(SettingsTest, SaveWritesEveryKeyWithItsByteLayout) {
         positions.push_back(text.str().find(std::string("\n") + entry.key + "="));
     for (std::size_t i = 1; i < positions.size(); ++i)
         EXPECT_LT(positions[i - 1], positions[i]) << expected[i].key;
+}
+
+TEST_F(SettingsTest, ShowIdsIsOnOnlyForAStoredNonZeroValue) {
+    const struct {
+        const char* what;
+        std::optional<Bytes> stored;
+        USHORT showIds;
+    } cases[] = {
+        {"absent", std::nullopt, 0},   {"off", Bytes{0, 0}, 0},         {"on", Bytes{1, 0}, 1},
+        {"high byte", Bytes{0, 1}, 1}, {"other value", Bytes{7, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(profile);
+        AppSettings = AppSettingsRecord{};
+        AppSettings.showIds = 1 - c.showIds; // the value before must not leak through
+        if (c.stored)
+            store("SHOWIDS", *c.stored);
+        // Read whether or not the window geometry is stored.
+        EXPECT_FALSE(loadSettings());
+        EXPECT_EQ(AppSettings.showIds, c.showIds);
+    }
+}
+
+TEST_F(SettingsTest, ShowIdsIsWrittenAfterTheEightKeysAndChangesNoneOfThem) {
+    store("SHOWIDS", {1, 0});
+    store("INTERVAL", {5, 0});
+    store("TEXTCOLOUR", {1, 2, 3, 0});
+    loadSettings();
+    EXPECT_EQ(AppSettings.refreshInterval, 5);
+    EXPECT_EQ(AppSettings.textColour, 0x030201u);
+    EXPECT_EQ(AppState.startupFlags, 0);
+
+    std::filesystem::remove(profile);
+    saveSettings();
+    Bytes value;
+    ASSERT_TRUE(stored("SHOWIDS", &value));
+    EXPECT_EQ(value, (Bytes{1, 0}));
+    AppSettings.showIds = 0;
+    saveSettings();
+    ASSERT_TRUE(stored("SHOWIDS", &value));
+    EXPECT_EQ(value, (Bytes{0, 0}));
+    std::ifstream file(profile);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_LT(text.str().find("\nFONTSIZE="), text.str().find("\nSHOWIDS="));
 }
 
 TEST_F(SettingsTest, RoundTripOfEveryKey) {

@@ -252,7 +252,7 @@ const InputCase inputCases[] = {
     {"AltShiftLetterOnce", "key alt+shift+o", {"key 29 6f 0"}},
     {"Latin1Character", "key eacute", {"key 1 e9 0"}},
     {"BeyondLatin1Dropped", "key EuroSign key z", {"key 1 7a 0"}},
-    {"ControlLetterNothing", "key ctrl+c key y", {"key 1 79 0"}},
+    {"ControlLetterOnce", "key ctrl+f key y", {"key 11 66 0", "key 1 79 0"}},
 };
 
 TEST_F(SdlBackend, InputIsReportedOnceInOurTerms) {

@@ -53,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"RightAltX", SDLK_x, KMOD_RALT, KeyReport{KC_CHAR | KC_ALT, 'x', 0}},
         KeyCase{"AltShiftA", SDLK_a, KMOD_LALT | KMOD_LSHIFT,
                 KeyReport{KC_CHAR | KC_ALT | KC_SHIFT, 'a', 0}},
+        KeyCase{"CtrlF", SDLK_f, KMOD_LCTRL, KeyReport{KC_CHAR | KC_CTRL, 'f', 0}},
+        KeyCase{"RightCtrlShiftF", SDLK_f, KMOD_RCTRL | KMOD_LSHIFT,
+                KeyReport{KC_CHAR | KC_CTRL | KC_SHIFT, 'f', 0}},
         // The keypad with NumLock off.
         KeyCase{"KeypadUp", SDLK_KP_8, KMOD_NONE, KeyReport{VK, 0, VK_UP}},
         KeyCase{"KeypadDown", SDLK_KP_2, KMOD_NONE, KeyReport{VK, 0, VK_DOWN}},
@@ -74,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Space", SDLK_SPACE, KMOD_NONE, std::nullopt},
         KeyCase{"Digit", SDLK_5, KMOD_NONE, std::nullopt},
         KeyCase{"AltDigit", SDLK_5, KMOD_LALT, std::nullopt},
+        KeyCase{"CtrlDigit", SDLK_5, KMOD_LCTRL, std::nullopt},
         KeyCase{"AltGrLetter", SDLK_q, KMOD_LCTRL | KMOD_RALT, std::nullopt},
         KeyCase{"AltAlone", SDLK_LALT, KMOD_LALT, std::nullopt},
         KeyCase{"ShiftAlone", SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt},

@@ -632,6 +632,20 @@ TEST_F(StdWindow, ItemAttributesAreSetAskedDrawnAndDumped) {
     EXPECT_EQ(commands(), (std::vector<std::pair<USHORT, USHORT>>{{IDM_OFF, CMDSRC_MENU}}));
 }
 
+TEST_F(StdWindow, ControlWithALetterIsNoMnemonicInAnOpenPulldown) {
+    HWND bar = WinWindowFromID(frame, FID_MENU);
+    clickItem(bar, 0);
+    ASSERT_NE(openPulldown(), NULLHANDLE);
+    received.clear();
+    pmInputKey(KC_CHAR | KC_CTRL, 'l', 0);
+    pump();
+    EXPECT_TRUE(commands().empty());
+    EXPECT_NE(openPulldown(), NULLHANDLE);
+    pmInputKey(KC_CHAR, 'l', 0);
+    pump();
+    EXPECT_EQ(commands(), (std::vector<std::pair<USHORT, USHORT>>{{IDM_LAST, CMDSRC_MENU}}));
+}
+
 TEST_F(StdWindow, PressOutsideThePulldownClosesIt) {
     HWND bar = WinWindowFromID(frame, FID_MENU);
     clickItem(bar, 0);
@@ -742,6 +756,8 @@ TEST(ScriptKeys, NamesMapToKeys) {
         {"Down", KC_VIRTUALKEY, 0, VK_DOWN},
         {"Alt+O", KC_CHAR | KC_ALT, 'o', 0},
         {"Alt+F4", KC_VIRTUALKEY | KC_ALT, 0, VK_F4},
+        {"Ctrl+F", KC_CHAR | KC_CTRL, 'f', 0},
+        {"Ctrl+c", KC_CHAR | KC_CTRL, 'c', 0},
         {"q", KC_CHAR, 'q', 0},
         {"Q", KC_CHAR | KC_SHIFT, 'Q', 0},
         {"7", KC_CHAR, '7', 0},
@@ -753,7 +769,8 @@ TEST(ScriptKeys, NamesMapToKeys) {
         EXPECT_EQ(key.character, c.character) << c.name;
         EXPECT_EQ(key.virtualKey, c.virtualKey) << c.name;
     }
-    for (const char* bad : {"", "F13", "F0", "Fx", "Alt+", "ab", "Ctrl+C", "enter"}) {
+    for (const char* bad :
+         {"", "F13", "F0", "Fx", "Alt+", "ab", "Ctrl+", "Ctrl+1", "Ctrl+ab", "Ctrl+F3", "enter"}) {
         KeyPress key;
         EXPECT_FALSE(keyFromName(bad, &key)) << bad;
     }

@@ -269,6 +269,13 @@ bool keyFromName(const std::string& name, KeyPress* key) {
         if (base.size() > 1)
             return false;
     }
+    if (name.rfind("Ctrl+", 0) == 0 && name.size() == 6 &&
+        std::isalpha(static_cast<unsigned char>(name[5]))) {
+        // Ctrl with a letter: the letter as the unshifted key gives it.
+        *key = KeyPress{static_cast<USHORT>(KC_CHAR | KC_CTRL),
+                        static_cast<USHORT>(std::tolower(static_cast<unsigned char>(name[5]))), 0};
+        return true;
+    }
     if (base.size() == 1 && std::isalnum(static_cast<unsigned char>(base[0]))) {
         unsigned char c = static_cast<unsigned char>(base[0]);
         if (alt != 0) {
