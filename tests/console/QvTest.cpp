@@ -2,11 +2,13 @@
 #include "BufferBuilder.h"
 #include "FakeProc.h"
 #include "ProgramRun.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <dirent.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,8 +63,8 @@ std::string asanOptionsForShim() {
 
 class Qv : public testing::Test {
   protected:
-    std::string dir = makeTempDir();
-    void TearDown() override { removeTree(dir); }
+    TempFolder folder{"qv"};
+    std::string dir = folder.path.string();
 
     std::string capture(const BufferBuilder& builder, const std::string& name = "snap.cap") {
         const std::string path = dir + "/" + name;
@@ -70,10 +72,10 @@ class Qv : public testing::Test {
         return path;
     }
     RunResult run(const std::vector<std::string>& args, const std::string& capturePath,
-                  StdoutMode mode = StdoutMode::pipe,
-                  std::vector<std::pair<std::string, std::string>> env = {}) {
-        env.emplace_back("PROCSTATUS_CAPTURE", capturePath);
-        return runProgram(QV_PATH, {.args = args, .env = env, .stdoutMode = mode});
+                  StdoutMode mode = StdoutMode::pipe, std::map<std::string, std::string> set = {}) {
+        set["PROCSTATUS_CAPTURE"] = capturePath;
+        return runProgram(QV_PATH, {.arguments = args, .set = set, .withoutPlatformSettings = true},
+                          mode);
     }
 };
 
@@ -202,7 +204,8 @@ TEST_F(Qv, AFailedStatusCallEndsWithStatus1) {
     EXPECT_EQ(countLines(malformed.err), 1) << malformed.err;
 
     const RunResult missing =
-        runProgram(QV_PATH, {.args = {}, .env = {{"PROCSTATUS_PROC", dir + "/no-such-proc"}}});
+        runProgram(QV_PATH, {.set = {{"PROCSTATUS_PROC", dir + "/no-such-proc"}},
+                             .withoutPlatformSettings = true});
     EXPECT_EQ(missing.out, FAILED);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(countLines(missing.err), 1) << missing.err;
@@ -250,11 +253,12 @@ TEST_F(Qv, NoFailedAllocationEndsItWithAnUncaughtException) {
     };
     for (const auto& [what, source] : sources) {
         const RunResult counted =
-            runProgram(QV_PATH, {.args = {"-nt"},
-                                 .env = {source,
+            runProgram(QV_PATH, {.arguments = {"-nt"},
+                                 .set = {source,
                                          {"LD_PRELOAD", FAILING_NEW_PATH},
                                          {"FAIL_NEW_REPORT", "1"},
-                                         {"ASAN_OPTIONS", asanOptionsForShim()}}});
+                                         {"ASAN_OPTIONS", asanOptionsForShim()}},
+                                 .withoutPlatformSettings = true});
         ASSERT_EQ(counted.status, 0) << what << ": " << counted.err;
         const std::size_t at = counted.err.rfind("throwing allocations: ");
         ASSERT_NE(at, std::string::npos) << counted.err;
@@ -262,11 +266,12 @@ TEST_F(Qv, NoFailedAllocationEndsItWithAnUncaughtException) {
         ASSERT_GT(calls, 0) << what;
         for (long n = 1; n <= calls; ++n) {
             const RunResult result =
-                runProgram(QV_PATH, {.args = {"-nt"},
-                                     .env = {source,
+                runProgram(QV_PATH, {.arguments = {"-nt"},
+                                     .set = {source,
                                              {"LD_PRELOAD", FAILING_NEW_PATH},
                                              {"FAIL_NEW_AT", std::to_string(n)},
-                                             {"ASAN_OPTIONS", asanOptionsForShim()}}});
+                                             {"ASAN_OPTIONS", asanOptionsForShim()}},
+                                     .withoutPlatformSettings = true});
             const std::string where = what + ", allocation " + std::to_string(n) + ": ";
             ASSERT_TRUE(result.status == 0 || result.status == 1 || result.status == 2)
                 << where << result.status << " " << result.err;
@@ -371,8 +376,9 @@ TEST_F(Qv, ShowsTheSystemsIdsAndListsKernelThreads) {
               .parentPid = 70000,
               .sessionId = 70000,
               .threads = {{.tid = 4000000}, {.tid = 4000007}}});
-    const RunResult result =
-        runProgram(QV_PATH, {.args = {"-nt"}, .env = {{"PROCSTATUS_PROC", tree.root}}});
+    const RunResult result = runProgram(QV_PATH, {.arguments = {"-nt"},
+                                                  .set = {{"PROCSTATUS_PROC", tree.root}},
+                                                  .withoutPlatformSettings = true});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "") << "nothing to say about stand-ins";
     // Columns grow where an id needs more digits.
@@ -406,9 +412,10 @@ TEST_F(Qv, ACaptureShowsTheIdsItCarries) {
 TEST_F(Qv, PipedIntoHeadItEndsQuietly) {
     const LargeSnapshot large = largeSnapshot();
     const std::string path = capture(large.builder);
-    const RunResult result =
-        runProgram("/bin/bash", {.args = {"-c", "set -o pipefail; \"$0\" -nt | head -2", QV_PATH},
-                                 .env = {{"PROCSTATUS_CAPTURE", path}}});
+    const RunResult result = runProgram(
+        "/bin/bash", {.arguments = {"-c", "set -o pipefail; \"$0\" -nt | head -2", QV_PATH},
+                      .set = {{"PROCSTATUS_CAPTURE", path}},
+                      .withoutPlatformSettings = true});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, large.expected.substr(
@@ -426,7 +433,8 @@ int countProcEntries() {
 
 TEST(QvLive, ListsEveryProcessOfTheSystem) {
     const int before = countProcEntries();
-    const RunResult result = runProgram(QV_PATH, {.args = {"-nt"}});
+    const RunResult result =
+        runProgram(QV_PATH, {.arguments = {"-nt"}, .withoutPlatformSettings = true});
     const int after = countProcEntries();
     ASSERT_EQ(result.status, 0) << result.err;
 
