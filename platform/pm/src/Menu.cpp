@@ -1,4 +1,9 @@
 #include "Menu.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Controls.h"
 #include "Frame.h"

@@ -135,9 +135,8 @@ TEST(Capture, WrittenLiveSnapshotReplaysByteForByte) {
 
     const TempFolder folder{"capture-live"};
     const std::string path = (folder / "live.cap").string();
-    std::string error;
-    ASSERT_TRUE(writeCaptureFile(path, live.bytes.data() + 256, STATUS_BUFFER_SIZE, 256, &error))
-        << error;
+    const Status written = writeCaptureFile(path, live.bytes.data() + 256, STATUS_BUFFER_SIZE, 256);
+    ASSERT_TRUE(written.ok()) << written.reason;
     setenv("PROCSTATUS_CAPTURE", path.c_str(), 1);
     Segment same, other;
     EXPECT_EQ(DosQProcStatus(same.at(256), STATUS_BUFFER_SIZE), PROCSTATUS_NO_ERROR);
@@ -315,11 +314,13 @@ TEST(Capture, ThroughTheEnvironmentAFaultIsOneLineOnStandardError) {
 }
 
 TEST(Capture, WriterReportsAnUnwritablePath) {
-    std::string error;
     const std::uint8_t buffer[4] = {0xFF, 0xFF, 0, 0};
-    EXPECT_FALSE(writeCaptureFile("/nonexistent-dir/x.cap", buffer, 4, 256, &error));
-    EXPECT_NE(error.find("/nonexistent-dir/x.cap"), std::string::npos) << error;
-    EXPECT_FALSE(writeCaptureFile("/dev/full", buffer, 4, 256, &error));
+    const Status missing = writeCaptureFile("/nonexistent-dir/x.cap", buffer, 4, 256);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(missing.reason.find("/nonexistent-dir/x.cap"), std::string::npos) << missing.reason;
+    const Status full = writeCaptureFile("/dev/full", buffer, 4, 256);
+    EXPECT_FALSE(full.ok());
+    EXPECT_NE(full.reason.find("/dev/full"), std::string::npos) << full.reason;
 }
 
 // Replays a capture through the status call, as the programs take it.

@@ -1,4 +1,7 @@
 #include "sdl/SdlTranslate.h"
+#include "pm/messages.h"
+#include "pm/resources.h"
+#include "pm/types.h"
 
 #include <array>
 

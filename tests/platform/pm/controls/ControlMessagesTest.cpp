@@ -1,7 +1,12 @@
 // The controls' messages in this process: list box items and selection,
 // the notifications and their order, and radio groups. The owner records
 // what reaches it.
-#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/fonts.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <gtest/gtest.h>
 

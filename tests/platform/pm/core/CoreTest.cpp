@@ -11,9 +11,16 @@
 #include "Script.h"
 #include "TitleBar.h"
 #include "Window.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -461,6 +468,49 @@ TEST_F(Core, DrawingOnAParentOutsidePaintShowsOverItsChildren) {
     Window* t = windowOf(top);
     composeTopLevel(*t);
     EXPECT_EQ(pixelAt(t->composed, 13, 13), 0xFF0000u);
+}
+
+// A backend of the test's own: the core reaches it only through its record.
+std::vector<std::pair<HWND, bool>> shownViews; // window, visible
+std::vector<HWND> forgotten;
+
+const Backend recordingBackend{
+    .name = "recording",
+    .open = [] { return Status::success(); },
+    .close = [] {},
+    .desktopSize =
+        [] {
+            return SIZEL{640, 480};
+        },
+    .show = [](const TopLevelView& view) { shownViews.emplace_back(view.hwnd, view.visible); },
+    .forget = [](HWND hwnd) { forgotten.push_back(hwnd); },
+    .wait = nullptr,
+    .wake = nullptr,
+    .managerDecorates = true,
+};
+
+TEST_F(Core, AnotherBackendRecordIsShownEveryChangeAndToldOfDestroyedWindows) {
+    const Backend* before = windowSystem.backend;
+    windowSystem.backend = &recordingBackend;
+    shownViews.clear();
+    forgotten.clear();
+    EXPECT_EQ(desktopSize().cx, 640);
+    HWND top = make(HWND_DESKTOP, 0, 0, 40, 40, "Passer");
+    HWND hidden = make(HWND_DESKTOP, 50, 50, 40, 40, "Passer", 0);
+    pump();
+    presentChangedWindows();
+    EXPECT_NE(std::find(shownViews.begin(), shownViews.end(), std::pair{top, true}),
+              shownViews.end());
+    for (const auto& [hwnd, visible] : shownViews)
+        EXPECT_NE(hwnd, hidden); // never shown, so never made
+    WinShowWindow(top, FALSE);
+    presentChangedWindows();
+    EXPECT_EQ(shownViews.back(), (std::pair{top, false}));
+    WinDestroyWindow(hidden);
+    WinDestroyWindow(top);
+    made.clear();
+    EXPECT_EQ(forgotten, std::vector<HWND>{top}); // only what the backend was shown
+    windowSystem.backend = before;
 }
 
 class StdWindow : public Core {

@@ -13,6 +13,11 @@
 //   once        quits as soon as the first paint pass has ended
 //   idle        a second thread invalidates the client every 2 seconds
 #include "TestAppIds.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <pm/pm.h>
 

@@ -1,6 +1,11 @@
 // The resources of the test program: a menu bar with one pull-down, an
 // accelerator F3 for Exit, a small icon and a dialog.
 #include "TestAppIds.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <pm/pm.h>
 

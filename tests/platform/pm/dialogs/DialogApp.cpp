@@ -8,7 +8,11 @@
 // After the dialog returns the program ends, or with "stay" waits for F3.
 #include "DialogAppIds.h"
 
-#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <cstdio>
 #include <cstring>

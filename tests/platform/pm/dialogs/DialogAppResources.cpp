@@ -1,7 +1,11 @@
 // The dialog templates of the dialog test program.
 #include "DialogAppIds.h"
 
-#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/painting.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <cstddef>
 

@@ -4,6 +4,7 @@
 #include "AppRun.h"
 #include "DialogAppIds.h"
 #include "Fonts.h"
+#include "pm/controls.h"
 
 #include <gtest/gtest.h>
 

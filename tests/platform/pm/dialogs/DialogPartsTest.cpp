@@ -4,6 +4,7 @@
 #include "controls/ControlDrawing.h"
 #include "dialogs/DialogNumbers.h"
 #include "dialogs/DialogUnits.h"
+#include "pm/types.h"
 
 #include <gtest/gtest.h>
 

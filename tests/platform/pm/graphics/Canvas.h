@@ -3,6 +3,7 @@
 
 #include "PresentationSpace.h"
 #include "Surface.h"
+#include "pm/types.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,6 +2,9 @@
 #include "Canvas.h"
 #include "ChildProcess.h"
 #include "Fonts.h"
+#include "pm/fonts.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include <gtest/gtest.h>
 

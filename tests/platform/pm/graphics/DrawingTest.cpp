@@ -2,6 +2,9 @@
 #include "ChildProcess.h"
 #include "TempFolder.h"
 #include "Trace.h"
+#include "pm/fonts.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include <gtest/gtest.h>
 

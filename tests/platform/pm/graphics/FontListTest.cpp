@@ -2,6 +2,8 @@
 #include "ChildProcess.h"
 #include "FontRecords.h"
 #include "TempFolder.h"
+#include "pm/fonts.h"
+#include "pm/types.h"
 
 #include <gtest/gtest.h>
 

@@ -55,8 +55,8 @@ TEST(Png, RoundTripKeepsEveryPelTopRowFirst) {
     const TempFolder folder{"pm-graphics-png"};
     const auto directory = folder.path;
     std::string path = (directory / "picture.png").string();
-    std::string error;
-    ASSERT_TRUE(writePng(surface, path, &error)) << error;
+    const Status written = writePng(surface, path);
+    ASSERT_TRUE(written.ok()) << written.reason;
 
     Picture picture;
     ASSERT_TRUE(readPng(path, &picture));
@@ -78,18 +78,17 @@ TEST(Png, RoundTripKeepsEveryPelTopRowFirst) {
 TEST(Png, FailuresAreReportedAndLeaveNoFile) {
     Surface surface;
     resizeSurface(surface, 2, 2, 0);
-    std::string error;
-    EXPECT_FALSE(writePng(surface, "/nonexistent-directory/picture.png", &error));
-    EXPECT_NE(error.find("/nonexistent-directory/picture.png"), std::string::npos);
+    const Status missing = writePng(surface, "/nonexistent-directory/picture.png");
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(missing.reason.find("/nonexistent-directory/picture.png"), std::string::npos);
 
     const TempFolder folder{"pm-graphics-png"};
     std::string path = (folder / "empty.png").string();
     Surface empty;
-    error.clear();
-    EXPECT_FALSE(writePng(empty, path, &error));
-    EXPECT_FALSE(error.empty());
+    const Status nothing = writePng(empty, path);
+    EXPECT_FALSE(nothing.ok());
+    EXPECT_FALSE(nothing.reason.empty());
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(writePng(empty, path, nullptr)); // no place for the reason is fine
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "Canvas.h"
 #include "FontRecords.h"
+#include "pm/fonts.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "ProfileFixture.h"
+#include "pm/profile.h"
 
 #include <csignal>
 #include <sys/resource.h>

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "TempFolder.h"
-#include "pm/pm.h"
+#include "pm/profile.h"
+#include "pm/types.h"
 
 #include <algorithm>
 #include <cstdint>

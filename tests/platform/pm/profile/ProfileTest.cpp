@@ -1,4 +1,6 @@
+#include "pm/profile.h"
 #include "ProfileFixture.h"
+#include "pm/types.h"
 
 #include <numeric>
 

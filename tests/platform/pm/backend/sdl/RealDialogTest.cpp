@@ -9,7 +9,8 @@
 #include "RealScreen.h"
 #include "dialogs/DialogUnits.h"
 
-#include "pm/pm.h"
+#include "pm/resources.h"
+#include "pm/types.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 // The SDL backend on a real X server: windows, pictures and input, with the
 // window core replaced by a recorder of what the backend reports.
-#include "Backend.h"
+#include "sdl/SdlBackend.h"
 #include "Commands.h"
+#include "pm/resources.h"
+#include "pm/types.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +103,8 @@ class SdlBackend : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/xvfb-run-test";
-        std::string error;
-        ASSERT_TRUE(sdlBackendOpen(&error)) << error;
+        const Status opened = sdlBackendOpen();
+        ASSERT_TRUE(opened.ok()) << opened.reason;
         reported.clear();
     }
     void TearDown() override { sdlBackendClose(); }
@@ -373,8 +375,8 @@ TEST_F(SdlBackend, WakeFromAnotherThreadEndsAnUnboundedWait) {
 
 TEST(SdlBackendClosed, CallsAfterCloseDoNothing) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
-    std::string error;
-    ASSERT_TRUE(sdlBackendOpen(&error)) << error;
+    const Status opened = sdlBackendOpen();
+    ASSERT_TRUE(opened.ok()) << opened.reason;
     sdlBackendClose();
     sdlBackendWake(); // a refresh thread may still run while the program ends
     sdlBackendWait(0);

@@ -1,5 +1,8 @@
 // The SDL backend's translation of keys, text, icons and coordinates.
 #include "sdl/SdlTranslate.h"
+#include "pm/messages.h"
+#include "pm/resources.h"
+#include "pm/types.h"
 
 #include <gtest/gtest.h>
 
