@@ -170,9 +170,10 @@ Status runCommand(const std::string& line) {
                              : args[0] == "maximise" ? SWP_MAXIMIZE
                              : args[0] == "restore"  ? SWP_RESTORE
                                                      : 0;
-        if (top == nullptr || change == 0)
+        if (top == nullptr || change == 0) {
             return Status::failure(top == nullptr ? "there is no main window"
                                                   : "frame wants minimise, maximise or restore");
+        }
         pmInputMinMax(top->handle, change);
         return Status::success();
     }

@@ -164,8 +164,7 @@ std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPoi
     }
     // Records that share bytes could be spoilt by relocation; say so rather
     // than hand on a chain the readers cannot follow.
-    if (Status chain = checkChain(StatusBufferView{target, kept, buffer.offset}, nullptr);
-        !chain) {
+    if (Status chain = checkChain(StatusBufferView{target, kept, buffer.offset}, nullptr); !chain) {
         *error = "overlapping records: " + chain.reason;
         return PROCSTATUS_ERROR_BAD_CAPTURE;
     }
