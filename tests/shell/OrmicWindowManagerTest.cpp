@@ -90,9 +90,9 @@ Geometry savedGeometry(OrmicSession& session) {
     if (!position || !size || position->size() != 8 || size->size() != 8)
         return {};
     auto word = [](const ProfileBytes& bytes, int at) {
-        return static_cast<long>(static_cast<std::int32_t>(
-            bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-            static_cast<std::uint32_t>(bytes[at + 3]) << 24));
+        return static_cast<long>(
+            static_cast<std::int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                      static_cast<std::uint32_t>(bytes[at + 3]) << 24));
     };
     return {word(*position, 0), word(*position, 4), word(*size, 0), word(*size, 4)};
 }
@@ -194,9 +194,9 @@ struct Action {
 
 const Action maximise{"wmctrl -i -b add,maximized_vert,maximized_horz -r",
                       [](unsigned long w) { return stateHas(w, "_NET_WM_STATE_MAXIMIZED_HORZ"); }};
-const Action unmaximise{"wmctrl -i -b remove,maximized_vert,maximized_horz -r", [](unsigned long w) {
-                            return !stateHas(w, "_NET_WM_STATE_MAXIMIZED_HORZ");
-                        }};
+const Action unmaximise{
+    "wmctrl -i -b remove,maximized_vert,maximized_horz -r",
+    [](unsigned long w) { return !stateHas(w, "_NET_WM_STATE_MAXIMIZED_HORZ"); }};
 const Action minimise{"xdotool windowminimize", iconic};
 const Action unminimise{"wmctrl -i -a", [](unsigned long w) { return !iconic(w); }};
 

@@ -58,9 +58,9 @@ struct ShownWindow {
     bool shown = false;
     std::string title;
     const PointerTemplate* icon = nullptr;
-    HWND owner = NULLHANDLE; // the window it is modal for
-    ULONG minMax = 0;        // 0, SWP_MINIMIZE or SWP_MAXIMIZE, as asked or reported
-    LONG x = 0, y = 0;       // lower-left corner on the desktop
+    HWND owner = NULLHANDLE;      // the window it is modal for
+    ULONG minMax = 0;             // 0, SWP_MINIMIZE or SWP_MAXIMIZE, as asked or reported
+    LONG x = 0, y = 0;            // lower-left corner on the desktop
     int cx = 0, cy = 0;           // in screen pels
     int screenX = 0, screenY = 0; // top-left corner on the screen
     PendingRequests pendingSizes, pendingPositions;
@@ -219,8 +219,8 @@ Uint32 windowFlags(bool decorated) {
 ShownWindow* createWindow(const TopLevelView& view, int cx, int cy) {
     const ScreenPoint at = screenFromDesktop(desktopRect(), view.x, view.y, cy, sdlState.scale);
     ShownWindow shown;
-    shown.window.reset(SDL_CreateWindow(windowManagerTitle(view.title, programName()).c_str(),
-                                        at.x, at.y, cx, cy,
+    shown.window.reset(SDL_CreateWindow(windowManagerTitle(view.title, programName()).c_str(), at.x,
+                                        at.y, cx, cy,
                                         SDL_WINDOW_HIDDEN | windowFlags(view.decorated)));
     if (!shown.window)
         return nullptr;
@@ -325,8 +325,8 @@ void onWindowEvent(const SDL_WindowEvent& event) {
             break;
         shown->screenX = event.data1;
         shown->screenY = event.data2;
-        const POINTL at = desktopFromScreen(desktopRect(), event.data1, event.data2, shown->cy,
-                                            sdlState.scale);
+        const POINTL at =
+            desktopFromScreen(desktopRect(), event.data1, event.data2, shown->cy, sdlState.scale);
         if (at.x == shown->x && at.y == shown->y)
             break;
         shown->x = at.x;

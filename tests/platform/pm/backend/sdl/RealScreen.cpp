@@ -101,8 +101,8 @@ std::vector<ScreenWindow> windowsOf(pid_t pid) {
         int x = attributes.x, y = attributes.y;
         Window child = None;
         XTranslateCoordinates(display.get(), client, rootWindow, 0, 0, &x, &y, &child);
-        found.push_back(ScreenWindow{client, nameOf(display.get(), client), x, y,
-                                     attributes.width, attributes.height});
+        found.push_back(ScreenWindow{client, nameOf(display.get(), client), x, y, attributes.width,
+                                     attributes.height});
     }
     if (children != nullptr)
         XFree(children);

@@ -1,8 +1,8 @@
 // The SDL backend on a real X server: windows, pictures and input, with the
 // window core replaced by a recorder of what the backend reports.
 #include "sdl/SdlBackend.h"
-#include "Surface.h"
 #include "Commands.h"
+#include "Surface.h"
 #include "pm/resources.h"
 #include "pm/types.h"
 
