@@ -151,8 +151,7 @@ void CommandSource::fail(const std::string& reason, std::uint16_t code) {
     changed_.notify_all();
 }
 
-std::uint16_t CommandSource::replay(FarPointer buffer, std::uint16_t size, std::string* report) {
-    report->clear();
+ReplayResult CommandSource::replay(FarPointer buffer, std::uint16_t size) {
     std::unique_lock<std::mutex> hold(lock_);
     if (firstCall_) {
         firstCall_ = false;
@@ -163,13 +162,11 @@ std::uint16_t CommandSource::replay(FarPointer buffer, std::uint16_t size, std::
     std::uint16_t code = PROCSTATUS_ERROR_READ;
     if (newestLength_ > 0 && (fresh_ || failure_.empty())) {
         fresh_ = false;
-        std::string error;
-        code = replayCapture(newest_.data(), newestLength_, buffer, size, &error);
-        if (code == PROCSTATUS_NO_ERROR) {
-            reported_.clear();
-            return code;
-        }
-        reason = "sent a capture that cannot be replayed: " + error;
+        ReplayResult replayed = replayCapture(newest_.data(), newestLength_, buffer, size);
+        if (replayed)
+            return replayed;
+        code = replayed.code;
+        reason = "sent a capture that cannot be replayed: " + replayed.status.reason;
     } else if (!failure_.empty()) {
         reason = failure_;
         code = failureCode_;
@@ -178,11 +175,7 @@ std::uint16_t CommandSource::replay(FarPointer buffer, std::uint16_t size, std::
         reason = "sent no capture within " + (wait % 1000 == 0 ? std::to_string(wait / 1000) + " s"
                                                                : std::to_string(wait) + " ms");
     }
-    if (reason != reported_) {
-        reported_ = reason;
-        *report = "the command \"" + command_ + "\" " + reason;
-    }
-    return code;
+    return ReplayResult::failure(code, "the command \"" + command_ + "\" " + reason);
 }
 
 bool CommandSource::pauseUnlessStopped(std::chrono::milliseconds delay) {
@@ -282,12 +275,11 @@ CommandSource::Run CommandSource::runOnce(int output) {
             run.reason = "ended in the middle of a capture";
             return run;
         }
-        std::string error;
         std::uint16_t base = 0;
         std::uint32_t length = 0;
-        if (!checkCaptureHeader(pending_.data(), &base, &length, &error)) {
+        if (Status header = checkCaptureHeader(pending_.data(), &base, &length); !header) {
             run.badData = true;
-            run.reason = "sent something that is not a capture: " + error;
+            run.reason = "sent something that is not a capture: " + header.reason;
             return run;
         }
         if (readFully(output, pending_.data() + CAPTURE_HEADER_SIZE, length) < length) {
@@ -295,9 +287,9 @@ CommandSource::Run CommandSource::runOnce(int output) {
             return run;
         }
         const std::size_t total = CAPTURE_HEADER_SIZE + length;
-        if (!checkCapture(pending_.data(), total, &error)) {
+        if (Status capture = checkCapture(pending_.data(), total); !capture) {
             run.badData = true;
-            run.reason = "sent a malformed capture: " + error;
+            run.reason = "sent a malformed capture: " + capture.reason;
             return run;
         }
         run.sentCapture = true;
@@ -369,7 +361,13 @@ std::mutex& commandSourceLock() {
     static std::mutex* lock = new std::mutex;
     return *lock;
 }
-CommandSource* commandSource = nullptr;
+CommandSource* commandSource = nullptr; // guarded by commandSourceLock
+
+// The reason the current source's calls last reported.
+std::string& lastReported() {
+    static std::string* reported = new std::string;
+    return *reported;
+}
 
 void endCommandAtExit() {
     std::lock_guard<std::mutex> hold(commandSourceLock());
@@ -384,12 +382,17 @@ std::uint16_t replayCommandCapture(const char* command, FarPointer buffer, std::
     if (commandSource == nullptr || commandSource->command() != command) {
         delete commandSource;
         commandSource = new CommandSource(command);
+        lastReported().clear();
         static const bool hooked = std::atexit(endCommandAtExit) == 0;
         (void)hooked;
     }
-    std::string report;
-    const std::uint16_t code = commandSource->replay(buffer, size, &report);
-    if (!report.empty())
-        std::fprintf(stderr, "procstatus: %s\n", report.c_str());
-    return code;
+    // Each reason once, until a call succeeds again.
+    ReplayResult replayed = commandSource->replay(buffer, size);
+    if (replayed) {
+        lastReported().clear();
+    } else if (replayed.status.reason != lastReported()) {
+        lastReported() = replayed.status.reason;
+        std::fprintf(stderr, "procstatus: %s\n", replayed.status.reason.c_str());
+    }
+    return replayed.code;
 }

@@ -144,10 +144,11 @@ std::uint16_t queryProcessStatus(FarPointer buffer, std::uint16_t size) {
     const char* command = std::getenv("PROCSTATUS_COMMAND");
     if (capture != nullptr && *capture != '\0') {
         source.identities.clear();
-        std::string error;
-        code = replayCaptureFile(capture, buffer, size, &error);
-        if (code != PROCSTATUS_NO_ERROR)
-            std::fprintf(stderr, "procstatus: capture %s: %s\n", capture, error.c_str());
+        const ReplayResult replayed = replayCaptureFile(capture, buffer, size);
+        if (!replayed)
+            std::fprintf(stderr, "procstatus: capture %s: %s\n", capture,
+                         replayed.status.reason.c_str());
+        code = replayed.code;
     } else if (command != nullptr && *command != '\0') {
         source.identities.clear();
         code = replayCommandCapture(command, buffer, size);
