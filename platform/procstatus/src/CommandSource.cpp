@@ -28,28 +28,48 @@ constexpr std::chrono::milliseconds EXIT_GRACE{1000};
 
 // Moves a descriptor above the standard three, so that the child's own
 // standard descriptors can never be one of them.
-int aboveStandard(int fd) {
-    if (fd > STDERR_FILENO)
-        return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fd);
-    return moved;
+Status aboveStandard(UniqueFd* fd, const char* what) {
+    if (fd->get() > STDERR_FILENO)
+        return Status::success();
+    UniqueFd moved(fcntl(fd->get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    if (!moved)
+        return Status::fromErrno(what);
+    *fd = std::move(moved);
+    return Status::success();
 }
 
-bool makePipe(int* readEnd, int* writeEnd) {
+// A pipe whose ends are both above the standard three; `what` leads a
+// failure's reason.
+Status makePipe(const char* what, UniqueFd* readEnd, UniqueFd* writeEnd) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
-        return false;
-    *readEnd = aboveStandard(ends[0]);
-    *writeEnd = aboveStandard(ends[1]);
-    if (*readEnd >= 0 && *writeEnd >= 0)
-        return true;
-    if (*readEnd >= 0)
-        close(*readEnd);
-    if (*writeEnd >= 0)
-        close(*writeEnd);
-    return false;
+        return Status::fromErrno(what);
+    UniqueFd reading(ends[0]), writing(ends[1]);
+    if (Status moved = aboveStandard(&reading, what); !moved)
+        return moved;
+    if (Status moved = aboveStandard(&writing, what); !moved)
+        return moved;
+    *readEnd = std::move(reading);
+    *writeEnd = std::move(writing);
+    return Status::success();
 }
+
+// The file actions and attributes of one start of the command, released
+// once it has started.
+struct SpawnSettings {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    SpawnSettings() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSettings() {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+};
 
 // True once `pid` has ended, without reaping it (so that its pid cannot be
 // given to another process while anyone may still signal it); false when it
@@ -104,8 +124,8 @@ CommandSource::CommandSource(std::string command, CommandTiming timing)
     newest_.resize(CAPTURE_MAX);
     pending_.resize(CAPTURE_MAX);
 
-    if (!makePipe(&wakeRead_, &wakeWrite_)) {
-        fail(std::string("cannot be read: ") + std::strerror(errno), PROCSTATUS_ERROR_READ);
+    if (Status piped = makePipe("cannot be read", &wakeRead_, &wakeWrite_); !piped) {
+        fail(piped.reason, PROCSTATUS_ERROR_READ);
         return;
     }
     // The reader takes no signal meant for the program.
@@ -124,19 +144,15 @@ CommandSource::~CommandSource() {
     endCommand();
     if (reader_.joinable())
         reader_.join();
-    if (wakeRead_ >= 0)
-        close(wakeRead_);
-    if (wakeWrite_ >= 0)
-        close(wakeWrite_);
 }
 
 void CommandSource::endCommand() {
     std::lock_guard<std::mutex> hold(lock_);
     if (!stopping_) {
         stopping_ = true;
-        if (wakeWrite_ >= 0) {
+        if (wakeWrite_) {
             const char byte = 0;
-            (void)!write(wakeWrite_, &byte, 1);
+            (void)!write(wakeWrite_.get(), &byte, 1);
         }
     }
     if (child_ > 0)
@@ -187,48 +203,45 @@ bool CommandSource::pauseUnlessStopped(std::chrono::milliseconds delay) {
 void CommandSource::readerLoop() {
     std::chrono::milliseconds delay = timing_.firstRestart;
     for (;;) {
-        int output = -1, input = -1;
+        UniqueFd output, input;
         pid_t pid = -1;
-        int spawnError = 0;
-        if (!makePipe(&output, &input)) {
-            spawnError = errno;
+        bool started = false;
+        Run run;
+        if (Status made = makePipe("cannot be started", &output, &input); !made) {
+            run.reason = made.reason;
         } else {
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-            posix_spawn_file_actions_adddup2(&actions, input, STDOUT_FILENO);
+            SpawnSettings spawn;
+            posix_spawn_file_actions_addopen(&spawn.actions, STDIN_FILENO, "/dev/null", O_RDONLY,
+                                             0);
+            posix_spawn_file_actions_adddup2(&spawn.actions, input.get(), STDOUT_FILENO);
 #if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
-            posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+            posix_spawn_file_actions_addclosefrom_np(&spawn.actions, STDERR_FILENO + 1);
 #endif
-            posix_spawnattr_t attributes;
-            posix_spawnattr_init(&attributes);
             sigset_t none, piped;
             sigemptyset(&none);
             sigemptyset(&piped);
             sigaddset(&piped, SIGPIPE); // ignored here perhaps, but not in the command
-            posix_spawnattr_setsigmask(&attributes, &none);
-            posix_spawnattr_setsigdefault(&attributes, &piped);
+            posix_spawnattr_setsigmask(&spawn.attributes, &none);
+            posix_spawnattr_setsigdefault(&spawn.attributes, &piped);
             // A session of its own: whatever the command starts can be ended
             // with it, and nothing in it waits on this terminal (ssh fails at
             // once rather than stopping at a password prompt).
-            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                                      POSIX_SPAWN_SETSID);
+            posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGMASK |
+                                                            POSIX_SPAWN_SETSIGDEF |
+                                                            POSIX_SPAWN_SETSID);
             char shell[] = "sh", dashC[] = "-c";
             std::string text = command_;
             char* arguments[] = {shell, dashC, text.data(), nullptr};
-            spawnError =
-                posix_spawn(&pid, "/bin/sh", &actions, &attributes, arguments, environment_.data());
-            posix_spawnattr_destroy(&attributes);
-            posix_spawn_file_actions_destroy(&actions);
-            close(input);
+            const int spawnError = posix_spawn(&pid, "/bin/sh", &spawn.actions, &spawn.attributes,
+                                               arguments, environment_.data());
+            // Only the command writes to the pipe: its end shows when it stops.
+            input.reset();
+            started = spawnError == 0;
+            if (!started)
+                run.reason = std::string("cannot be started: ") + std::strerror(spawnError);
         }
 
-        Run run;
-        if (spawnError != 0) {
-            if (output >= 0)
-                close(output);
-            run.reason = std::string("cannot be started: ") + std::strerror(spawnError);
-        } else {
+        if (started) {
             bool stopped = false;
             {
                 std::lock_guard<std::mutex> hold(lock_);
@@ -236,8 +249,8 @@ void CommandSource::readerLoop() {
                 stopped = stopping_;
             }
             if (!stopped)
-                run = runOnce(output);
-            close(output);
+                run = runOnce(output.get());
+            output.reset();
             {
                 std::lock_guard<std::mutex> hold(lock_);
                 stopped = stopping_;
@@ -308,7 +321,7 @@ CommandSource::Run CommandSource::runOnce(int output) {
 std::size_t CommandSource::readFully(int fd, std::uint8_t* into, std::size_t count) {
     std::size_t got = 0;
     while (got < count) {
-        pollfd watched[2] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        pollfd watched[2] = {{fd, POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
         if (poll(watched, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;

@@ -2,6 +2,7 @@
 // the newest one answering each status call.
 #pragma once
 
+#include "platform/Owned.h"
 #include "procstatus/DosQProcStatus.h"
 
 #include <chrono>
@@ -82,8 +83,8 @@ class CommandSource {
     bool stopping_ = false;
 
     std::vector<std::uint8_t> pending_; // the capture being read; reader thread only
-    int wakeRead_ = -1;                 // readable once the source stops
-    int wakeWrite_ = -1;
+    UniqueFd wakeRead_;                 // readable once the source stops
+    UniqueFd wakeWrite_;
     std::thread reader_;
 };
 
