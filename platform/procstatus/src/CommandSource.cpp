@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -369,42 +370,44 @@ std::string CommandSource::endChild(pid_t pid, bool askFirst) {
 
 namespace {
 
-// Never destroyed: a reader thread may run while the program exits.
-std::mutex& commandSourceLock() {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
-CommandSource* commandSource = nullptr; // guarded by commandSourceLock
+// The status call's command source. Never destroyed: a reader thread may
+// run while the program exits.
+struct CommandSourceSlot {
+    std::mutex lock;
+    std::unique_ptr<CommandSource> source; // guarded by lock
+    std::string reported;                  // the reason its calls last reported
+};
 
-// The reason the current source's calls last reported.
-std::string& lastReported() {
-    static std::string* reported = new std::string;
-    return *reported;
+CommandSourceSlot& commandSourceSlot() {
+    static CommandSourceSlot* slot = new CommandSourceSlot;
+    return *slot;
 }
 
 void endCommandAtExit() {
-    std::lock_guard<std::mutex> hold(commandSourceLock());
-    if (commandSource != nullptr)
-        commandSource->endCommand();
+    CommandSourceSlot& slot = commandSourceSlot();
+    std::lock_guard<std::mutex> hold(slot.lock);
+    if (slot.source)
+        slot.source->endCommand();
 }
 
 } // namespace
 
 std::uint16_t replayCommandCapture(const char* command, FarPointer buffer, std::uint16_t size) {
-    std::lock_guard<std::mutex> hold(commandSourceLock());
-    if (commandSource == nullptr || commandSource->command() != command) {
-        delete commandSource;
-        commandSource = new CommandSource(command);
-        lastReported().clear();
+    CommandSourceSlot& slot = commandSourceSlot();
+    std::lock_guard<std::mutex> hold(slot.lock);
+    if (!slot.source || slot.source->command() != command) {
+        slot.source.reset();
+        slot.source = std::make_unique<CommandSource>(command);
+        slot.reported.clear();
         static const bool hooked = std::atexit(endCommandAtExit) == 0;
         (void)hooked;
     }
     // Each reason once, until a call succeeds again.
-    ReplayResult replayed = commandSource->replay(buffer, size);
+    ReplayResult replayed = slot.source->replay(buffer, size);
     if (replayed) {
-        lastReported().clear();
-    } else if (replayed.status.reason != lastReported()) {
-        lastReported() = replayed.status.reason;
+        slot.reported.clear();
+    } else if (replayed.status.reason != slot.reported) {
+        slot.reported = replayed.status.reason;
         std::fprintf(stderr, "procstatus: %s\n", replayed.status.reason.c_str());
     }
     return replayed.code;
