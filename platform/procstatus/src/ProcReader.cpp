@@ -98,20 +98,22 @@ bool openAndReadStat(ProcCache* cache, int directory, const char* path, StatFiel
     return read;
 }
 
-// Calls `visit(id)` for every numeric entry of the open directory, from its start.
-template <typename Visit> bool listNumericEntries(int directory, Visit&& visit) {
+// Calls `visit(id)` for every numeric entry of the open directory `name`,
+// from its start.
+template <typename Visit>
+Status listNumericEntries(int directory, const char* name, Visit&& visit) {
     if (lseek(directory, 0, SEEK_SET) < 0)
-        return false;
+        return Status::fromErrno(std::string("cannot read ") + name);
     alignas(8) char buffer[DIRENT_BUFFER];
     for (;;) {
         const ssize_t got = getdents64(directory, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return Status::fromErrno(std::string("cannot read ") + name);
         }
         if (got == 0)
-            return true;
+            return Status::success();
         for (ssize_t at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;
@@ -160,7 +162,7 @@ bool relistThreads(ProcCache* cache, CachedProcess* process, std::vector<CachedT
     if (!tasks)
         return false;
     scratch->clear();
-    const bool listed = listNumericEntries(tasks.get(), [&](pid_t tid) {
+    const Status listed = listNumericEntries(tasks.get(), path.text, [&](pid_t tid) {
         if (tid != process->pid)
             scratch->push_back(CachedThread{tid, {}});
     });
@@ -274,20 +276,20 @@ long newestPid(ProcCache* cache) {
 }
 
 // Opens `root` unless the cache already holds that very directory.
-bool openRoot(const char* root, ProcCache* cache) {
+Status openRoot(const char* root, ProcCache* cache) {
     struct stat now;
     if (stat(root, &now) != 0)
-        return false;
+        return Status::fromErrno(std::string("cannot read ") + root);
     if (cache->rootFd && cache->root == root) {
         struct stat held;
         if (fstat(cache->rootFd.get(), &held) == 0 && held.st_dev == now.st_dev &&
             held.st_ino == now.st_ino)
-            return true;
+            return Status::success();
     }
     clearProcCache(cache);
     cache->rootFd.reset(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!cache->rootFd)
-        return false;
+        return Status::fromErrno(std::string("cannot read ") + root);
     cache->root = root;
     cache->loadavgFd.reset(openat(cache->rootFd.get(), "loadavg", O_RDONLY | O_CLOEXEC));
     cache->newestPid = -1;
@@ -297,15 +299,17 @@ bool openRoot(const char* root, ProcCache* cache) {
         const rlim_t room = std::min(limit.rlim_cur - FD_RESERVE, limit.rlim_cur / 4 * 3);
         cache->fdBudget = static_cast<std::size_t>(std::min<rlim_t>(room, 1 << 20));
     }
-    return true;
+    return Status::success();
 }
 
 // Lists the root afresh and carries the cache over to the processes listed;
 // closes what is gone.
-bool listProcesses(ProcCache* cache) {
+Status listProcesses(ProcCache* cache) {
     cache->listed.clear();
-    if (!listNumericEntries(cache->rootFd.get(), [&](pid_t pid) { cache->listed.push_back(pid); }))
-        return false;
+    if (Status listed = listNumericEntries(cache->rootFd.get(), cache->root.c_str(),
+                                           [&](pid_t pid) { cache->listed.push_back(pid); });
+        !listed)
+        return listed;
     std::sort(cache->listed.begin(), cache->listed.end());
     cache->spare.swap(cache->processes);
     cache->processes.clear();
@@ -320,7 +324,7 @@ bool listProcesses(ProcCache* cache) {
     }
     for (; old != cache->spare.end(); ++old)
         closeProcess(&*old);
-    return true;
+    return Status::success();
 }
 
 } // namespace
@@ -339,15 +343,15 @@ Status readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out) {
     out->processes.clear();
     out->threads.clear();
     out->names.clear();
-    if (!openRoot(root, cache))
-        return Status::fromErrno(std::string("cannot read ") + root);
+    if (Status opened = openRoot(root, cache); !opened)
+        return opened;
     // No pid has been handed out since the last listing: no process can have
     // started, and those that ended show when their stat is read. Read before
     // listing, so that a process starting meanwhile changes it next time.
     const long newest = newestPid(cache);
     if (newest < 0 || newest != cache->newestPid) {
-        if (!listProcesses(cache))
-            return Status::fromErrno(std::string("cannot read ") + root);
+        if (Status listed = listProcesses(cache); !listed)
+            return listed;
         cache->newestPid = newest;
     }
     bool anyGone = false;
