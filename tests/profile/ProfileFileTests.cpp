@@ -98,7 +98,9 @@ TEST_F(ProfileTest, FailedWriteInAReadOnlyFolderLeavesTheOldFile) {
     ASSERT_TRUE(write("INTERVAL", {2, 0}));
     fs::remove(folder / "profile.ini.lock");
     std::string before = contents(file);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    // The file itself may be written by anyone: only the folder stops it.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                              fs::perms::others_write);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
     // Root writes anywhere; the child gives that up first.

@@ -59,7 +59,9 @@ bool setProfileValue(ProfileText& profile, std::string_view application, std::st
 std::optional<std::string> userProfilePath();
 
 enum class ProfileRead { Read, Missing, Failed };
-// Failed sets `error` to a short reason.
+// Failed sets `error` to a short reason: not a regular file, larger than
+// PROFILE_FILE_MAX (checked before reading, so a huge file costs nothing),
+// binary (a NUL byte), or the system's reason.
 ProfileRead readProfileFile(const std::string& path, std::string* text, std::string* error);
 
 // Reads, changes and writes back under an exclusive lock on PATH.lock, so
@@ -69,8 +71,24 @@ ProfileRead readProfileFile(const std::string& path, std::string* text, std::str
 // new one is complete. `change` returns false when it changed nothing, and
 // then nothing is written. False, with `error` set, when the file could not
 // be read or written.
+// A link is followed to its file (a link to no file is refused); a file that
+// is read-only, or not a regular file, is refused too. Inside a ProfileBatch
+// the lock stays held until the batch ends or releaseProfileLock, so that
+// the writes of one moment land together.
 bool updateProfileFile(const std::string& path, const std::function<bool(ProfileText&)>& change,
                        std::string* error);
+
+// Open while the program handles a message; batches nest, and the lock of
+// the profile is let go when the outermost ends.
+struct ProfileBatch {
+    ProfileBatch();
+    ~ProfileBatch();
+    ProfileBatch(const ProfileBatch&) = delete;
+    ProfileBatch& operator=(const ProfileBatch&) = delete;
+};
+// Lets other programs update the profile again; called when the program goes
+// idle (a modal loop inside a handler too) and when it ends.
+void releaseProfileLock();
 
 // One line on standard error, once per run for reading and once for writing.
 enum class ProfileProblem { Reading, Writing };

@@ -2,6 +2,7 @@
 #include "Profile.h"
 
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -30,6 +31,12 @@ struct Descriptor {
 
 std::string failure(const std::string& what) {
     return what + " (" + std::strerror(errno) + ")";
+}
+
+std::string tooLarge(std::uint64_t size) {
+    return "is " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(PROFILE_FILE_MAX / (1024 * 1024)) +
+           " MiB a profile may hold; it was not read";
 }
 
 std::string homeFolder() {
@@ -85,15 +92,17 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-// Writes `text` to a temporary file beside `path` and renames it over `path`.
-bool replaceFile(const std::string& path, const std::string& text, std::string* error) {
+// Writes `text` to a temporary file beside `path` and renames it over `path`;
+// the new file gets `mode`.
+bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
+                 std::string* error) {
     std::string temporary = path + ".tmp-XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         *error = failure("cannot create a temporary file");
         return false;
     }
-    bool written = fchmod(fd, 0600) == 0 && writeAll(fd, text) && fsync(fd) == 0;
+    bool written = fchmod(fd, mode) == 0 && writeAll(fd, text) && fsync(fd) == 0;
     if (!written) {
         *error = failure("cannot write a temporary file");
     }
@@ -117,7 +126,89 @@ bool replaceFile(const std::string& path, const std::string& text, std::string* 
     return true;
 }
 
+// The lock of the last update, held while a batch is open (a message being
+// handled) until the program goes idle, so that the settings a program saves
+// in one go land together: two programs saving at once leave the whole set
+// of one of them, not a mix.
+struct HeldLock {
+    std::mutex guard;
+    std::string path;
+    int fd = -1;
+    pid_t owner = 0; // a child made by fork shares the descriptor, not the lock's purpose
+};
+
+// Batches open on this thread: while one is open, an update keeps the lock.
+thread_local int batchDepth = 0;
+
+HeldLock& heldLock() {
+    static HeldLock held;
+    return held;
+}
+
+void releaseHeld(HeldLock& held) {
+    if (held.fd >= 0) {
+        close(held.fd); // drops the lock
+    }
+    held.fd = -1;
+    held.path.clear();
+}
+
+// The file an update replaces: a link is followed to the file it names, so
+// the link stays; a link that leads nowhere is not replaced by a file.
+bool profileTarget(const std::string& profilePath, std::string* path, std::string* error) {
+    *path = profilePath;
+    struct stat link {};
+    if (lstat(profilePath.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        return true;
+    }
+    char resolved[PATH_MAX];
+    if (realpath(profilePath.c_str(), resolved) == nullptr) {
+        *error = std::string("is a link that leads to no file (") + std::strerror(errno) +
+                 "); the link is left as it is";
+        return false;
+    }
+    *path = resolved;
+    return true;
+}
+
+// What an existing file allows: it must be a plain file, and one that may be
+// written (a file made read-only is kept, even where the folder allows a
+// replacement). Sets `mode` to the permissions the new file keeps.
+bool replaceable(const std::string& path, mode_t* mode, std::string* error) {
+    *mode = 0600;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return true; // missing: made new
+    }
+    if (!S_ISREG(status.st_mode)) {
+        *error = "not a regular file";
+        return false;
+    }
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0) {
+        *error = "the file is read-only";
+        return false;
+    }
+    *mode = status.st_mode & 07777;
+    return true;
+}
+
 } // namespace
+
+void releaseProfileLock() {
+    HeldLock& held = heldLock();
+    std::lock_guard hold(held.guard);
+    releaseHeld(held);
+}
+
+ProfileBatch::ProfileBatch() {
+    ++batchDepth;
+}
+
+ProfileBatch::~ProfileBatch() {
+    if (--batchDepth == 0) {
+        releaseProfileLock();
+    }
+}
 
 std::optional<std::string> userProfilePath() {
     if (const char* file = std::getenv("PM_PROFILE"); file != nullptr && *file != '\0') {
@@ -139,7 +230,8 @@ std::optional<std::string> userProfilePath() {
 
 ProfileRead readProfileFile(const std::string& path, std::string* text, std::string* error) {
     text->clear();
-    Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocked by a named pipe in the profile's place.
+    Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.fd < 0) {
         if (errno == ENOENT) {
             return ProfileRead::Missing;
@@ -153,7 +245,7 @@ ProfileRead readProfileFile(const std::string& path, std::string* text, std::str
         return ProfileRead::Failed;
     }
     if (static_cast<std::size_t>(status.st_size) > PROFILE_FILE_MAX) {
-        *error = "larger than a profile can be";
+        *error = tooLarge(static_cast<std::uint64_t>(status.st_size));
         return ProfileRead::Failed;
     }
     char buffer[8192];
@@ -167,50 +259,78 @@ ProfileRead readProfileFile(const std::string& path, std::string* text, std::str
             return ProfileRead::Failed;
         }
         if (got == 0) {
-            return ProfileRead::Read;
+            break;
         }
         text->append(buffer, static_cast<std::size_t>(got));
         if (text->size() > PROFILE_FILE_MAX) {
-            *error = "larger than a profile can be";
+            *error = tooLarge(text->size());
             return ProfileRead::Failed;
         }
     }
+    // Settings are text: a NUL byte means another kind of file took its place.
+    if (std::size_t nul = text->find('\0'); nul != std::string::npos) {
+        *error = "holds binary data (a NUL byte at offset " + std::to_string(nul) +
+                 "), not settings";
+        text->clear();
+        return ProfileRead::Failed;
+    }
+    return ProfileRead::Read;
 }
 
 bool updateProfileFile(const std::string& profilePath,
                        const std::function<bool(ProfileText&)>& change, std::string* error) {
     // A profile that is a link (kept with other dotfiles) stays a link: its
     // target is replaced.
-    std::string path = profilePath;
-    if (char resolved[PATH_MAX]; realpath(profilePath.c_str(), resolved) != nullptr) {
-        path = resolved;
-    }
-    if (!makeFolders(folderOf(path), error)) {
+    std::string path;
+    mode_t mode = 0600;
+    if (!profileTarget(profilePath, &path, error) || !replaceable(path, &mode, error) ||
+        !makeFolders(folderOf(path), error)) {
         return false;
     }
     std::string lockPath = path + ".lock";
-    Descriptor lock(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.fd < 0) {
-        *error = failure("cannot create the lock file " + lockPath);
-        return false;
+    HeldLock& held = heldLock();
+    std::lock_guard hold(held.guard);
+    if (held.fd >= 0 && held.owner != getpid()) {
+        close(held.fd); // the parent's lock stays the parent's
+        held.fd = -1;
     }
-    while (flock(lock.fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            *error = failure("cannot lock " + lockPath);
+    if (held.fd < 0 || held.path != lockPath) {
+        releaseHeld(held);
+        Descriptor lock(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (lock.fd < 0) {
+            *error = failure("cannot create the lock file " + lockPath);
             return false;
         }
+        while (flock(lock.fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                *error = failure("cannot lock " + lockPath);
+                return false;
+            }
+        }
+        held.fd = lock.fd;
+        lock.fd = -1;
+        held.path = lockPath;
+        held.owner = getpid();
+    }
+    // Another program may have changed it while it was not locked.
+    if (!replaceable(path, &mode, error)) {
+        if (batchDepth == 0) {
+            releaseHeld(held);
+        }
+        return false;
     }
 
     std::string text;
-    if (readProfileFile(path, &text, error) == ProfileRead::Failed) {
-        return false;
+    bool done = readProfileFile(path, &text, error) != ProfileRead::Failed;
+    if (done) {
+        ProfileText profile = parseProfile(text);
+        reportDamagedLines(path, profile);
+        done = !change(profile) || replaceFile(path, formatProfile(profile), mode, error);
     }
-    ProfileText profile = parseProfile(text);
-    reportDamagedLines(path, profile);
-    if (!change(profile)) {
-        return true;
+    if (batchDepth == 0) {
+        releaseHeld(held);
     }
-    return replaceFile(path, formatProfile(profile), error);
+    return done;
 }
 
 void reportProfileProblem(ProfileProblem kind, const std::string& path,

@@ -88,61 +88,39 @@ Window* topmostDialog() {
     return nullptr;
 }
 
-// Runs one command; false with `error` set when the line is bad or fails.
-bool runCommand(const std::string& line, std::string* error) {
-    std::size_t space = line.find_first_of(" \t");
-    std::string verb = line.substr(0, space);
-    std::string rest = space == std::string::npos ? "" : trim(line.substr(space + 1));
-    std::istringstream words(rest);
-    std::vector<std::string> args;
-    for (std::string word; words >> word;)
-        args.push_back(word);
-
-    if (verb == "wait-paint" && args.empty()) {
+// Runs one parsed command; false with `error` set when it fails.
+bool runCommand(const ScriptLine& command, std::string* error) {
+    const std::string& verb = command.verb;
+    if (verb == "wait-paint") {
         script.waitingForPaint = true;
         return true;
     }
-    if (verb == "sleep" && args.size() == 1) {
-        LONG ms = 0;
-        if (!parseLong(args[0], &ms) || ms < 0) {
-            *error = "sleep wants milliseconds";
-            return false;
-        }
-        script.sleepUntil = Clock::now() + std::chrono::milliseconds(ms);
+    if (verb == "sleep") {
+        script.sleepUntil = Clock::now() + std::chrono::milliseconds(command.x);
         return true;
     }
-    if (verb == "click" && args.size() == 2) {
-        LONG x = 0, y = 0;
-        if (!parseLong(args[0], &x) || !parseLong(args[1], &y)) {
-            *error = "click wants X Y";
-            return false;
-        }
-        return clickMainClient(x, y, error);
-    }
-    if (verb == "click-text" && !rest.empty()) {
+    if (verb == "click")
+        return clickMainClient(command.x, command.y, error);
+    if (verb == "click-text") {
         for (const DrawnText& drawn : paintRecord.mainTexts) {
-            if (drawn.text == rest) {
+            if (drawn.text == command.text) {
                 return clickMainClient((drawn.box.xLeft + drawn.box.xRight) / 2,
                                        (drawn.box.yBottom + drawn.box.yTop) / 2, error);
             }
         }
-        *error = "no text \"" + rest + "\" in the main window's last paint";
+        *error = "no text \"" + command.text + "\" in the main window's last paint";
         return false;
     }
-    if (verb == "click-dialog" && args.size() == 1) {
-        LONG id = 0;
-        if (!parseLong(args[0], &id) || id < 0 || id > 0xFFFF) {
-            *error = "click-dialog wants a control id";
-            return false;
-        }
+    if (verb == "click-dialog") {
         Window* dialog = topmostDialog();
         if (dialog == nullptr) {
             *error = "no dialog is open";
             return false;
         }
-        Window* control = windowOf(WinWindowFromID(dialog->handle, static_cast<USHORT>(id)));
+        Window* control =
+            windowOf(WinWindowFromID(dialog->handle, static_cast<USHORT>(command.x)));
         if (control == nullptr || !isShowing(*control)) {
-            *error = "the topmost dialog has no control " + args[0];
+            *error = "the topmost dialog has no control " + std::to_string(command.x);
             return false;
         }
         POINTL c = desktopOrigin(*control);
@@ -150,24 +128,19 @@ bool runCommand(const std::string& line, std::string* error) {
         clickTopLevel(dialog->handle, c.x - d.x + control->cx / 2, c.y - d.y + control->cy / 2);
         return true;
     }
-    if (verb == "key" && args.size() == 1) {
-        KeyPress key;
-        if (!keyFromName(args[0], &key)) {
-            *error = "unknown key " + args[0];
-            return false;
-        }
-        pmInputKey(key.flags, key.character, key.virtualKey);
+    if (verb == "key") {
+        pmInputKey(command.key.flags, command.key.character, command.key.virtualKey);
         return true;
     }
-    if (verb == "type" && !rest.empty()) {
-        for (unsigned char c : rest)
+    if (verb == "type") {
+        for (unsigned char c : command.text)
             pmInputKey(KC_CHAR, c, c == ' ' ? VK_SPACE : 0);
         return true;
     }
-    if (verb == "screenshot" && args.size() == 1)
-        return writeDesktopPng(args[0], error);
-    if (verb == "dump" && args.size() == 1)
-        return writeDump(args[0], error);
+    if (verb == "screenshot")
+        return writeDesktopPng(command.text, error);
+    if (verb == "dump")
+        return writeDump(command.text, error);
     *error = "not a command";
     return false;
 }
@@ -239,6 +212,63 @@ bool keyFromName(const std::string& name, KeyPress* key) {
     return false;
 }
 
+bool parseScriptLine(const std::string& line, ScriptLine* command, std::string* error) {
+    *command = ScriptLine{};
+    const std::string text = trim(line);
+    if (text.empty() || text[0] == '#')
+        return true;
+    std::size_t space = text.find_first_of(" \t");
+    std::string verb = text.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : trim(text.substr(space + 1));
+    std::istringstream words(rest);
+    std::vector<std::string> args;
+    for (std::string word; words >> word;)
+        args.push_back(word);
+
+    command->verb = verb;
+    if (verb == "wait-paint" && args.empty())
+        return true;
+    if (verb == "sleep" && args.size() == 1) {
+        if (!parseLong(args[0], &command->x) || command->x < 0) {
+            *error = "sleep wants milliseconds";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "click" && args.size() == 2) {
+        if (!parseLong(args[0], &command->x) || !parseLong(args[1], &command->y)) {
+            *error = "click wants X Y";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "click-dialog" && args.size() == 1) {
+        if (!parseLong(args[0], &command->x) || command->x < 0 || command->x > 0xFFFF) {
+            *error = "click-dialog wants a control id";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "key" && args.size() == 1) {
+        if (!keyFromName(args[0], &command->key)) {
+            *error = "unknown key " + args[0];
+            return false;
+        }
+        return true;
+    }
+    if ((verb == "click-text" || verb == "type") && !rest.empty()) {
+        command->text = rest;
+        return true;
+    }
+    if ((verb == "screenshot" || verb == "dump") && args.size() == 1) {
+        command->text = args[0];
+        return true;
+    }
+    command->verb.clear();
+    *error = "not a command";
+    return false;
+}
+
 void startScript() {
     const char* path = std::getenv("PM_SCRIPT");
     if (path == nullptr || *path == '\0')
@@ -274,11 +304,15 @@ int scriptAtIdle() {
     }
     while (script.next < script.lines.size()) {
         std::size_t index = script.next++;
-        std::string line = trim(script.lines[index]);
-        if (line.empty() || line[0] == '#')
-            continue;
+        ScriptLine command;
         std::string error;
-        if (!runCommand(line, &error)) {
+        if (!parseScriptLine(script.lines[index], &command, &error)) {
+            stopScript(index, error);
+            return 0;
+        }
+        if (command.verb.empty())
+            continue;
+        if (!runCommand(command, &error)) {
             stopScript(index, error);
             return 0;
         }

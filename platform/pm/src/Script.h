@@ -17,6 +17,20 @@ struct KeyPress {
 };
 bool keyFromName(const std::string& name, KeyPress* key);
 
+// One script line read into its command: `verb` names it, and what it takes
+// is in `x` and `y` (numbers), `key` or `text` (the rest of the line, or one
+// word for a file name).
+struct ScriptLine {
+    std::string verb; // empty for a blank line or a comment
+    LONG x = 0;
+    LONG y = 0;
+    KeyPress key;
+    std::string text;
+};
+// Reads one line without running it; false with `error` set when the line is
+// not a command or its arguments are wrong.
+bool parseScriptLine(const std::string& line, ScriptLine* command, std::string* error);
+
 void startScript(); // reads PM_SCRIPT, once
 // At an idle point: runs the next command when its turn has come. Returns 0
 // when it did something (look at the queue again), else how long the queue

@@ -4,6 +4,7 @@
 #include "Frame.h"
 #include "Menu.h"
 #include "MessageQueue.h"
+#include "Profile.h"
 #include "Script.h"
 #include "TitleBar.h"
 #include "Window.h"
@@ -58,6 +59,7 @@ PCSZ pmStartupError() {
 }
 
 BOOL WinTerminate(HAB) {
+    releaseProfileLock();
     if (!windowSystem.initialised)
         return FALSE;
     if (activeBackend() == BackendKind::sdl)
