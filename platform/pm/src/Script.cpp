@@ -212,8 +212,9 @@ bool keyFromName(const std::string& name, KeyPress* key) {
     return false;
 }
 
-bool parseScriptLine(const std::string& line, ScriptLine* command, std::string* error) {
-    *command = ScriptLine{};
+namespace {
+
+bool readCommand(const std::string& line, ScriptLine* command, std::string* error) {
     const std::string text = trim(line);
     if (text.empty() || text[0] == '#')
         return true;
@@ -264,8 +265,17 @@ bool parseScriptLine(const std::string& line, ScriptLine* command, std::string* 
         command->text = args[0];
         return true;
     }
-    command->verb.clear();
     *error = "not a command";
+    return false;
+}
+
+} // namespace
+
+bool parseScriptLine(const std::string& line, ScriptLine* command, std::string* error) {
+    *command = ScriptLine{};
+    if (readCommand(line, command, error))
+        return true;
+    *command = ScriptLine{}; // a refused line is no command
     return false;
 }
 
