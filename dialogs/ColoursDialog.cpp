@@ -38,10 +38,10 @@ void showComponents(HWND dialog, ULONG colour, USHORT redId, USHORT greenId, USH
     WinSetDlgItemShort(dialog, blueId, blue, FALSE);
 }
 
-// The success flag is not looked at: a field that holds no number yields
-// what the conversion leaves, 0.
-USHORT readField(HWND dialog, USHORT id) {
-    SHORT value = 0;
+// The success flag is not looked at: a field that holds no number leaves
+// the component as it was.
+USHORT readField(HWND dialog, USHORT id, USHORT was) {
+    SHORT value = static_cast<SHORT>(was);
     WinQueryDlgItemShort(dialog, id, &value, FALSE);
     return static_cast<USHORT>(value);
 }
@@ -69,15 +69,15 @@ void showColourFields(HWND dialog) {
 
 void readColourFields(HWND dialog) {
     ColoursDialogRecord& c = ColoursDialog;
-    c.textRed = readField(dialog, IDC_TEXT_RED);
-    c.textGreen = readField(dialog, IDC_TEXT_GREEN);
-    c.textBlue = readField(dialog, IDC_TEXT_BLUE);
-    c.lineRed = readField(dialog, IDC_LINE_RED);
-    c.lineGreen = readField(dialog, IDC_LINE_GREEN);
-    c.lineBlue = readField(dialog, IDC_LINE_BLUE);
-    c.backRed = readField(dialog, IDC_BACK_RED);
-    c.backGreen = readField(dialog, IDC_BACK_GREEN);
-    c.backBlue = readField(dialog, IDC_BACK_BLUE);
+    c.textRed = readField(dialog, IDC_TEXT_RED, c.textRed);
+    c.textGreen = readField(dialog, IDC_TEXT_GREEN, c.textGreen);
+    c.textBlue = readField(dialog, IDC_TEXT_BLUE, c.textBlue);
+    c.lineRed = readField(dialog, IDC_LINE_RED, c.lineRed);
+    c.lineGreen = readField(dialog, IDC_LINE_GREEN, c.lineGreen);
+    c.lineBlue = readField(dialog, IDC_LINE_BLUE, c.lineBlue);
+    c.backRed = readField(dialog, IDC_BACK_RED, c.backRed);
+    c.backGreen = readField(dialog, IDC_BACK_GREEN, c.backGreen);
+    c.backBlue = readField(dialog, IDC_BACK_BLUE, c.backBlue);
     c.workingTextColour = packColour(c.textRed, c.textGreen, c.textBlue);
     c.workingLineColour = packColour(c.lineRed, c.lineGreen, c.lineBlue);
     c.workingBackColour = packColour(c.backRed, c.backGreen, c.backBlue);

@@ -29,8 +29,9 @@ MRESULT refreshDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
         case DID_OK: {
-            // The success flag is not looked at: no number reads as 0.
-            SHORT interval = 0;
+            // The success flag is not looked at: a field that holds no
+            // number keeps the interval as it was.
+            SHORT interval = static_cast<SHORT>(AppSettings.refreshInterval);
             WinQueryDlgItemShort(dialog, IDC_INTERVAL, &interval, FALSE);
             AppSettings.refreshInterval = static_cast<USHORT>(interval);
             WinDismissDlg(dialog, 1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,7 @@ class ColoursOk : public SettingsDialogs, public testing::WithParamInterface<Pac
 
 TEST_P(ColoursOk, TakesTheTypedNumbersPackedAsTheyCome) {
     const PackedCase& c = GetParam();
+    ormic.setProfile("TEXTCOLOUR", longBytes(0x400000)); // what a field that holds no number keeps
     runFromMenu(openMenuItem('c') + typeTextColour(c.typed[0], c.typed[1], c.typed[2]) +
                 Script{c.ok} + openMenuItem('c') +
                 Script{dumpTo("reopened.txt"), click(IDC_COLOURS_CANCEL)});
@@ -197,9 +199,23 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ColoursOk,
                                         "#123456",
                                         {"18", "52", "86"},
                                         "key Enter"},
-                             // An empty field counts as 0.
-                             PackedCase{"EmptyIsZero",
+                             // An empty field keeps the component it had.
+                             PackedCase{"EmptyKeepsTheComponent",
                                         {"", "7", "9"},
+                                        0x400709,
+                                        "#400709",
+                                        {"64", "7", "9"},
+                                        "click-dialog 273"},
+                             // So does a typo.
+                             PackedCase{"TypoKeepsTheComponent",
+                                        {"1o", "7", "9"},
+                                        0x400709,
+                                        "#400709",
+                                        {"64", "7", "9"},
+                                        "click-dialog 273"},
+                             // A typed 0 is a 0.
+                             PackedCase{"ZeroIsZero",
+                                        {"0", "7", "9"},
                                         0x000709,
                                         "#000709",
                                         {"0", "7", "9"},
@@ -207,6 +223,16 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ColoursOk,
                          [](const testing::TestParamInfo<PackedCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Tab into a field selects its number, so typing replaces it.
+TEST_F(SettingsDialogs, TypingIntoAFieldReachedByTabReplacesItsNumber) {
+    ormic.setProfile("TEXTCOLOUR", longBytes(0x490000));
+    runFromMenu(openMenuItem('c') + Script(4, "key Tab") + Script{"type 12"} +
+                Script{click(IDC_COLOURS_OK)} + openMenuItem('c') +
+                Script{dumpTo("reopened.txt"), click(IDC_COLOURS_CANCEL)});
+    expectFields(topmost("reopened.txt"), {"12", "0", "0"});
+    EXPECT_EQ(ormic.profileValue("TEXTCOLOUR"), longBytes(0x0C0000));
+}
 
 TEST_F(SettingsDialogs, EscapeDoesNotCloseTheColours) {
     runFromMenu(openMenuItem('c') + Script{"key Escape", dumpTo("escaped.txt"),
@@ -337,6 +363,60 @@ TEST_F(FontDialogs, EnterOnTheFaceListReturnsTheSizesToTheFirst) {
     EXPECT_EQ(lastFont(), fontLine(entered.faces[1], entered.sizes[0]));
 }
 
+// The index of the next item after `from` that starts with `letter`,
+// case-blind and wrapping round; `from` when none does.
+int nextStartingWith(const std::vector<std::string>& items, int from, char letter) {
+    const int count = static_cast<int>(items.size());
+    for (int step = 1; step <= count; ++step) {
+        const int at = (from + step) % count;
+        if (!items[at].empty() && std::tolower(static_cast<unsigned char>(items[at][0])) ==
+                                      std::tolower(static_cast<unsigned char>(letter)))
+            return at;
+    }
+    return from;
+}
+
+// On the face list, "o" and "c" are the list's, not "~OK"'s and "~Cancel"'s.
+TEST_F(FontDialogs, LettersTypedIntoTheFaceListSelectAFaceAndPressNoButton) {
+    runFromMenu(openMenuItem('f') + Script{"key Tab", "type o", dumpTo("o.txt"), "type C",
+                                           dumpTo("c.txt"), "type s", "type s", dumpTo("s.txt"),
+                                           click(DID_CANCEL)});
+    const FontDump o = fontLists(topmost("o.txt"));
+    ASSERT_GE(o.faces.size(), 2u);
+    EXPECT_EQ(o.face, nextStartingWith(o.faces, 0, 'o'));
+    const FontDump c = fontLists(topmost("c.txt"));
+    EXPECT_EQ(c.face, nextStartingWith(c.faces, o.face, 'c'));
+    const FontDump s = fontLists(topmost("s.txt"));
+    EXPECT_EQ(s.face, nextStartingWith(s.faces, nextStartingWith(s.faces, c.face, 's'), 's'));
+    // Nothing was committed.
+    EXPECT_EQ(lastFont(), "\"Helv\" 120");
+    EXPECT_EQ(ormic.profileValue("FONTSIZE"), shortBytes(120));
+}
+
+// The default button follows the focus among the push buttons and goes
+// back to "~Cancel" when the focus leaves them; Enter presses the focused one.
+TEST_F(FontDialogs, TheDefaultButtonFollowsTheFocus) {
+    runFromMenu(openMenuItem('f') + Script{"key Tab", dumpTo("list.txt"), "key Tab", "key Tab",
+                                           dumpTo("cancel.txt"), "key Tab", dumpTo("ok.txt"),
+                                           "key Tab", dumpTo("back.txt"), "key Shift+Tab",
+                                           "key Enter", dumpTo("after.txt")});
+    const struct {
+        const char* dump;
+        bool cancel, ok;
+    } cases[] = {{"list.txt", true, false},
+                 {"cancel.txt", true, false},
+                 {"ok.txt", false, true},
+                 {"back.txt", true, false}};
+    for (const auto& c : cases) {
+        const DumpWindow& font = topmost(c.dump);
+        EXPECT_EQ(font.control(DID_CANCEL).isDefault, c.cancel) << c.dump;
+        EXPECT_EQ(font.control(DID_OK).isDefault, c.ok) << c.dump;
+    }
+    // Enter on the focused "~OK" took the font.
+    EXPECT_FALSE(ormic.dump("after.txt").hasWindow(IDD_FONT));
+    EXPECT_NE(lastFont(), "\"Helv\" 120");
+}
+
 // "~Cancel" is the default button: Enter on the dialog itself cancels.
 TEST_F(FontDialogs, EnterAndEscapeOnTheDialogCancel) {
     for (const char* key : {"key Enter", "key Escape"}) {
@@ -409,9 +489,21 @@ TEST_P(RefreshOk, SavesTheTypedIntervalAfterTheProgramCloses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Intervals, RefreshOk,
+    // A field that holds no unsigned 16-bit number keeps the interval (7);
+    // a typed 0 is the interval 0.
     testing::Values(IntervalCase{"Number", "5", 5}, IntervalCase{"Largest", "65535", 65535},
-                    IntervalCase{"NotANumber", "abc", 0}, IntervalCase{"Empty", "", 0}),
+                    IntervalCase{"Zero", "0", 0}, IntervalCase{"NotANumber", "abc", 7},
+                    IntervalCase{"Empty", "", 7}, IntervalCase{"Fraction", "2.5", 7},
+                    IntervalCase{"Negative", "-5", 7}, IntervalCase{"Hexadecimal", "0x10", 7},
+                    IntervalCase{"TooLarge", "65536", 7}),
     [](const testing::TestParamInfo<IntervalCase>& info) { return std::string(info.param.name); });
+
+// A click into the interval selects it, so typing replaces it.
+TEST_F(RefreshDialogs, TypingIntoTheIntervalAfterAClickReplacesIt) {
+    runFromMenu(openMenuItem('r') +
+                Script{click(IDC_REFRESH_OFF), click(IDC_INTERVAL), "type 12", "key Enter"});
+    EXPECT_EQ(ormic.profileValue("INTERVAL"), shortBytes(12));
+}
 
 TEST_F(RefreshDialogs, OnSwitchesRefreshBackOn) {
     ormic.setProfile("INTERVAL", shortBytes(30));
@@ -444,7 +536,7 @@ TEST_F(SettingsDialogs, TheAboutBoxShowsTheProgramAndClosesEveryWay) {
         for (const DumpControl& c : about.controls)
             texts.push_back(c.text);
         EXPECT_EQ(texts, (std::vector<std::string>{"Ormic v1.62",
-                                                   "A Graphical View of Processes Running in OS/2",
+                                                   "A Graphical View of Processes Running in Linux",
                                                    "Linux edition by the ormic project",
                                                    "Report problems to the ormic project", "~OK"}));
         EXPECT_FALSE(ormic.dump("closed.txt").hasWindow(IDD_ABOUT));

@@ -257,6 +257,19 @@ TEST(OrmicCapture, ClickBetweenLabelsRepaintsWithoutADialog) {
     EXPECT_TRUE(passes.back().drew());
 }
 
+// Coming back from another program gives the client the focus again, and
+// with it a repaint from a fresh snapshot, long before the timed refresh.
+TEST(OrmicCapture, ComingBackToTheWindowRepaintsIt) {
+    OrmicSession session;
+    session.useCapture(smallTree);
+    session.setProfile("INTERVAL", shortBytes(3600));
+    session.start({"wait-paint", "deactivate", "activate", "key F3"});
+    ASSERT_EQ(session.finish(), 0) << readFile(session.output());
+    const std::vector<PaintPass> passes = session.passes();
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_TRUE(passes.back().drew());
+}
+
 // The click lands on the outer part of a long label drawn in a large font,
 // where the platform's small default font would have missed it.
 TEST(OrmicCapture, ClickOnTheFarEndOfALabelInALargeFontHitsIt) {

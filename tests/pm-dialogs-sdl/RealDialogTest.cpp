@@ -460,15 +460,15 @@ INSTANTIATE_TEST_SUITE_P(
     Dialogs, RealDialogs,
     testing::Values(
         // A real click on a push button dismisses with its command.
-        DialogCase{
-            "statics",
-            "statics",
-            {},
-            {{"click-dialog " + std::to_string(IDC_OTHER), "result 205 " + backToMain}},
-            {"statics initdlg", "statics command 205 source 1", "result 205 " + backToMain},
-            {{"pause",
-              {"window 101 \"\"", "control 202 static \"Centred\"", "control 1 button \"~OK\"",
-               "control 205 button \"O~ther\"", "window 0 \"Dialog test\""}}}},
+        DialogCase{"statics",
+                   "statics",
+                   {},
+                   {{"click-dialog " + std::to_string(IDC_OTHER), "result 205 " + backToMain}},
+                   {"statics initdlg", "statics command 205 source 1", "result 205 " + backToMain},
+                   {{"pause",
+                     {"window 101 \"\"", "control 202 static \"Centred\"",
+                      "control 1 button \"~OK\" default", "control 205 button \"O~ther\"",
+                      "window 0 \"Dialog test\""}}}},
         // Tab order and a radio group walked with the arrows, then real
         // keys: an arrow, a mnemonic with Alt, a click on a radio button,
         // and Enter on it pressing the default "~Cancel".
@@ -488,7 +488,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "buttons command 2 source 1", "result 2 " + backToMain},
                    {{"pause",
                      {"window 103 \"\"", "control 221 button \"~Apply\"",
-                      "control 2 button \"~Cancel\"", "control 225 button \"~Red\" checked",
+                      "control 2 button \"~Cancel\" default", "control 225 button \"~Red\" checked",
                       "control 226 button \"~Green\"", "control 227 button \"~Blue\"",
                       "control 228 button \"~Large\"", "control 229 button \"~Small\" checked"}}}},
         // Escape is only a command: this dialog ignores it, also from the display.
@@ -570,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{"type 123", ""}, {"key Enter", "result 1 " + backToMain}},
             {"entry initdlg", "entry command 1 source 1", "field 211 1407 TRUE \"1407\"",
              "field 212 -300 TRUE \"-300\"",
-             "field 213 0 FALSE \"acdefghijklmnopqrstuvwxyz012345\"", "field 214 123 TRUE \"123\"",
+             "field 213 99 FALSE \"acdefghijklmnopqrstuvwxyz012345\"", "field 214 123 TRUE \"123\"",
              "result 1 " + backToMain},
             {{"before", {"control 211 entryfield \"65535\"", "control 212 entryfield \"-2\""}},
              {"pause",
@@ -595,11 +595,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "inner returned 8 focus 251 outer enabled 1 main enabled 0",
                     "outer command 2 source 0", "result 5 " + backToMain},
                    {{"outer",
-                     {"window 106 \"\"", "control 251 button \"~Open\"",
+                     // The focused "~Open" is the default; "~Done" takes it
+                     // back once the focus goes into the inner dialog.
+                     {"window 106 \"\"", "control 251 button \"~Open\" default",
                       "control 2 button \"~Done\"", "window 0 \"Dialog test\""}},
                     {"pause",
-                     {"window 107 \"\"", "control 1 button \"~OK\"", "control 261 button \"~Quit\"",
-                      "window 106 \"\"", "window 0 \"Dialog test\""}}}}),
+                     {"window 107 \"\"", "control 1 button \"~OK\" default",
+                      "control 261 button \"~Quit\"", "window 106 \"\"",
+                      "control 2 button \"~Done\" default", "window 0 \"Dialog test\""}}}}),
     [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
 
 // Keys typed ahead of a busy program go where the focus is once the keys

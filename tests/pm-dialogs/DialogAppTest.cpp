@@ -154,7 +154,7 @@ TEST(DialogApp, StaticsArePlacedInDialogUnitsAndDrawnAsTheirStylesSay) {
     ASSERT_FALSE(dump.empty());
     EXPECT_EQ(dump.front(), "window 101 \"\"");
     EXPECT_EQ(controlLine(dump, IDC_CENTRED_TEXT), "control 202 static \"Centred\"");
-    EXPECT_EQ(controlLine(dump, DID_OK), "control 1 button \"~OK\"");
+    EXPECT_EQ(controlLine(dump, DID_OK), "control 1 button \"~OK\" default");
 
     const Picture picture = readPng(shot);
     ASSERT_FALSE(picture.empty()) << shot;
@@ -284,9 +284,61 @@ TEST(DialogApp, EntryFieldsTakeTypingAndReadBackAsNumbers) {
     EXPECT_TRUE(
         inOrder(run.log, {"entry initdlg", "entry command 1 source 1",
                           "field 211 1407 TRUE \"1407\"", "field 212 -300 TRUE \"-300\"",
-                          "field 213 0 FALSE \"acdefghijklmnopqrstuvwxyz012345\"",
-                          "field 214 0 FALSE \"\"", "result 1 focus on client 1 main enabled 1"}));
+                          "field 213 99 FALSE \"acdefghijklmnopqrstuvwxyz012345\"",
+                          "field 214 99 FALSE \"\"", "result 1 focus on client 1 main enabled 1"}));
 }
+
+struct EditCase {
+    const char* name;
+    std::vector<std::string> keys; // after Tab into the field that shows "65535"
+    const char* text;
+};
+
+class EntryEditing : public testing::TestWithParam<EditCase> {};
+
+// Coming in by Tab, Shift+Tab or a click selects the whole text; typing
+// replaces the selection, and the editing keys act on it.
+TEST_P(EntryEditing, ActsOnTheSelection) {
+    const EditCase& c = GetParam();
+    std::string dir = workDirectory(std::string("edit-") + c.name);
+    std::string lines = "key Tab\n";
+    for (const std::string& key : c.keys)
+        lines += key + "\n";
+    lines += "dump " + dir + "/dump.txt\nkey Escape\n";
+    AppRun run = runDialogApp(dir, "entry", lines);
+    expectCleanEnd(run);
+    EXPECT_EQ(controlLine(readLines(dir + "/dump.txt"), IDC_UNSIGNED_FIELD),
+              std::string("control 211 entryfield \"") + c.text + "\"");
+    EXPECT_EQ(countOf(run.log, "entry command 1 source 1"), 0) << "no letter pressed a button";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EntryEditing,
+    testing::Values(
+        EditCase{"TypingReplaces", {"type 12"}, "12"},
+        EditCase{"LettersAreText", {"type oc"}, "oc"},
+        EditCase{"ShiftTabSelects", {"key Tab", "key Shift+Tab", "type 3"}, "3"},
+        EditCase{"ClickSelects", {"key Tab", "click-dialog 211", "type 9"}, "9"},
+        // The field's centre falls between the fourth and fifth characters.
+        EditCase{"ClickInTheFocusedFieldPlacesTheCursor", {"click-dialog 211", "type 9"}, "655395"},
+        EditCase{"DeleteTakesTheSelection", {"key Delete"}, ""},
+        EditCase{"BackspaceTakesTheSelection", {"key Backspace"}, ""},
+        EditCase{"RightCollapsesToTheEnd", {"key Right", "type 1"}, "655351"},
+        EditCase{"LeftCollapsesToTheStart", {"key Left", "type 1"}, "165535"},
+        EditCase{"ShiftLeftSelectsBack",
+                 {"key End", "key Shift+Left", "key Shift+Left", "type 0"},
+                 "6550"},
+        EditCase{
+            "ShiftEndSelectsToTheEnd", {"key Home", "key Right", "key Shift+End", "type 7"}, "67"},
+        EditCase{"ShiftHomeSelectsToTheStart",
+                 {"key End", "key Left", "key Shift+Home", "key Backspace"},
+                 "5"},
+        EditCase{"ShiftRightThenShiftLeftShrinks",
+                 {"key Home", "key Shift+Right", "key Shift+Right", "key Shift+Left", "key Right",
+                  "type 4"},
+                 "645535"},
+        EditCase{"WithoutSelectionBackspaceTakesOne", {"key End", "key Backspace"}, "6553"}),
+    [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ buttons
 
@@ -356,6 +408,18 @@ TEST(DialogApp, MnemonicsAndClicksPressTheirButtons) {
     EXPECT_TRUE(isChecked(clicks, IDC_SMALL));
     EXPECT_FALSE(isChecked(clicks, IDC_LARGE));
     EXPECT_TRUE(isChecked(clicks, IDC_GREEN));
+}
+
+// Without Alt a letter presses a button only while the focus is on a push
+// button, a radio button or the dialog.
+TEST(DialogApp, LettersAreMnemonicsOnPushAndRadioButtons) {
+    std::string dir = workDirectory("buttons-letters");
+    AppRun run = runDialogApp(
+        dir, "buttons",
+        script({"key Tab", "key t", "key Shift+Tab", "key Shift+Tab", "key a", "key c"}));
+    expectCleanEnd(run);
+    EXPECT_TRUE(inOrder(run.log, {"buttons command 223 source 1", "buttons command 221 source 1",
+                                  "buttons command 2 source 1"}));
 }
 
 TEST(DialogApp, EscapeIsTheCancelCommand) {
@@ -441,6 +505,28 @@ TEST(DialogApp, ListBoxesReportSelectionsAtOnceAndScrollToThem) {
     std::vector<std::string> second = readLines(dir + "/second.txt");
     EXPECT_EQ(controlLine(second, IDC_MAIN_LIST), "control 241 listbox \"\" selected=0");
     EXPECT_EQ(controlLine(second, IDC_DETAIL_LIST), "control 242 listbox \"\" selected=1");
+}
+
+// Characters typed into a list select the next item that starts with them,
+// case-blind and wrapping; they never press "~OK" or "~Cancel". Alt does.
+TEST(DialogApp, ListBoxesTakeTheCharactersTypedIntoThem) {
+    std::string dir = workDirectory("lists-chars");
+    AppRun run =
+        runDialogApp(dir, "lists",
+                     script({"key Tab", "key i", "dump " + dir + "/i.txt", "key E",
+                             "dump " + dir + "/e.txt", "key I", "dump " + dir + "/wrap.txt",
+                             "key o", "key c", "key x", "dump " + dir + "/none.txt", "key Alt+C"}));
+    expectCleanEnd(run);
+    EXPECT_EQ(controlLine(readLines(dir + "/i.txt"), IDC_MAIN_LIST),
+              "control 241 listbox \"\" selected=2");
+    EXPECT_EQ(controlLine(readLines(dir + "/e.txt"), IDC_MAIN_LIST),
+              "control 241 listbox \"\" selected=3");
+    EXPECT_EQ(controlLine(readLines(dir + "/wrap.txt"), IDC_MAIN_LIST),
+              "control 241 listbox \"\" selected=2");
+    EXPECT_EQ(controlLine(readLines(dir + "/none.txt"), IDC_MAIN_LIST),
+              "control 241 listbox \"\" selected=2");
+    EXPECT_EQ(countOf(run.log, "lists command 1 source 1"), 0);
+    EXPECT_TRUE(inOrder(run.log, {"lists command 2 source 1"}));
 }
 
 // ------------------------------------------------------------ nested dialogs

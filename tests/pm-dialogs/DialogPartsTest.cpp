@@ -23,7 +23,8 @@ void PrintTo(const ShortCase& c, std::ostream* out) {
 
 class DialogShortTest : public testing::TestWithParam<ShortCase> {};
 
-TEST_P(DialogShortTest, ReadsTheFieldOrGivesZeroAndFalse) {
+// A failed read leaves the target as it was (the cases give 1234 for that).
+TEST_P(DialogShortTest, ReadsTheFieldOrLeavesTheTargetAndGivesFalse) {
     const ShortCase& c = GetParam();
     SHORT value = 1234;
     EXPECT_EQ(parseDialogShort(c.text, c.isSigned, &value), c.ok);
@@ -36,13 +37,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ShortCase{"2", false, true, 2}, ShortCase{"  12", false, true, 12},
                     ShortCase{"12  ", false, true, 12}, ShortCase{"+7", false, true, 7},
                     ShortCase{"65535", false, true, 65535}, ShortCase{"000300", false, true, 300},
-                    ShortCase{"65536", false, false, 0}, ShortCase{"99999999999", false, false, 0},
-                    ShortCase{"-1", false, false, 0}, ShortCase{"-32768", true, true, -32768},
-                    ShortCase{"32767", true, true, 32767}, ShortCase{"32768", true, false, 0},
-                    ShortCase{"-32769", true, false, 0}, ShortCase{"", false, false, 0},
-                    ShortCase{"   ", true, false, 0}, ShortCase{"12a", false, false, 0},
-                    ShortCase{"a12", false, false, 0}, ShortCase{"1 2", false, false, 0},
-                    ShortCase{"-", true, false, 0}, ShortCase{nullptr, false, false, 0}));
+                    ShortCase{"65536", false, false, 1234},
+                    ShortCase{"99999999999", false, false, 1234},
+                    ShortCase{"-1", false, false, 1234}, ShortCase{"-32768", true, true, -32768},
+                    ShortCase{"32767", true, true, 32767}, ShortCase{"32768", true, false, 1234},
+                    ShortCase{"-32769", true, false, 1234}, ShortCase{"", false, false, 1234},
+                    ShortCase{"   ", true, false, 1234}, ShortCase{"12a", false, false, 1234},
+                    ShortCase{"a12", false, false, 1234}, ShortCase{"1 2", false, false, 1234},
+                    ShortCase{"-", true, false, 1234}, ShortCase{nullptr, false, false, 1234},
+                    ShortCase{"abc", false, false, 1234}, ShortCase{"2.5", false, false, 1234},
+                    ShortCase{"-5", false, false, 1234}, ShortCase{"-5", true, true, -5},
+                    ShortCase{"0x10", false, false, 1234}, ShortCase{"0", false, true, 0},
+                    ShortCase{"0", true, true, 0}));
 
 TEST(DialogShortFormat, ShowsUnsignedOrSignedDecimal) {
     EXPECT_EQ(formatDialogShort(65535, false), "65535");

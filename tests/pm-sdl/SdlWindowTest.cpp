@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -146,6 +149,63 @@ TEST_F(RealWindow, F3ClosesTheProgram) {
     EXPECT_TRUE(logged("close")) << logText();
     EXPECT_TRUE(logged("quit")) << logText();
     EXPECT_EQ(findWindowByName("Test App", 0, false), 0u) << "the window outlived the program";
+}
+
+// How many lines of the log are exactly `line`, once there are `count` of
+// them (waiting up to the bound); fewer when they never came.
+long linesOnceThereAre(const std::string& log, const std::string& line, long count) {
+    long seen = 0;
+    waitUntil(
+        [&] {
+            const std::vector<std::string> lines = readLines(log);
+            seen = std::count(lines.begin(), lines.end(), line);
+            return seen >= count;
+        },
+        waitSeconds);
+    return seen;
+}
+
+// As when the user goes to another program: the keyboard goes nowhere.
+bool focusNowhere() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+// Going to another program takes the focus from the client, and coming
+// back gives it again: the client learns that it is looked at anew.
+TEST_F(RealWindow, ComingBackToTheWindowGivesTheClientTheFocusAgain) {
+    runShellCommand("xdotool windowfocus --sync " + std::to_string(window));
+    ASSERT_EQ(linesOnceThereAre(log, "focus gain", 1), 1) << logText();
+    ASSERT_TRUE(focusNowhere());
+    ASSERT_EQ(linesOnceThereAre(log, "focus lose", 1), 1) << logText();
+    runShellCommand("xdotool windowfocus --sync " + std::to_string(window));
+    EXPECT_EQ(linesOnceThereAre(log, "focus gain", 2), 2) << logText();
+    // The keys reach the client again.
+    runShellCommand("xdotool key F3");
+    EXPECT_EQ(waitForProgram(pid, waitSeconds), 0) << logText();
+    pid = -1;
+}
+
+// A script with a bad line ends the run here too, instead of leaving the
+// window up for ever.
+TEST_F(RealWindow, ABadScriptLineEndsTheRunWithStatus2) {
+    const std::string script = directory + "/script.txt";
+    std::ofstream(script) << "wait-paint\nfrobnicate\nkey F3\n";
+    const pid_t second = startProgram(
+        PM_TESTAPP, withChanges({"TESTAPP_LOG=" + directory + "/second.log", "PM_SCRIPT=" + script},
+                                directory + "/second.out", directory + "/second.err"));
+    ASSERT_GT(second, 0);
+    const int status = waitForProgram(second, waitSeconds);
+    if (status == -1)
+        stopProgram(second);
+    EXPECT_EQ(status, 2) << readFile(directory + "/second.err");
+    EXPECT_NE(readFile(directory + "/second.err").find("line 2: not a command"), std::string::npos)
+        << readFile(directory + "/second.err");
 }
 
 TEST_F(RealWindow, WindowManagerCloseButtonClosesTheProgram) {

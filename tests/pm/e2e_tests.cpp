@@ -220,7 +220,7 @@ TEST_F(TestApp, ClickTextHitsTheCentreOfTheString) {
     EXPECT_LT(y, 52);
 }
 
-TEST_F(TestApp, BadScriptLineStopsTheScriptWithOneMessage) {
+TEST_F(TestApp, BadScriptLineEndsTheProgramWithOneMessageAndStatus2) {
     struct Case {
         std::string line;
         const char* reason;
@@ -231,14 +231,32 @@ TEST_F(TestApp, BadScriptLineStopsTheScriptWithOneMessage) {
         {"click-text Gamma", "no text \"Gamma\""},  {"click-dialog 5", "no dialog is open"},
     };
     for (const Case& c : cases) {
-        // The script stops at line 2, so its F3 never comes; the program
-        // runs on until it closes itself.
+        // The run ends at line 2: its F3 never comes, and the program does
+        // not linger on to close itself.
         Outcome r = run("linger", {"# a comment", c.line, "key F3"});
-        EXPECT_EQ(only(r.log, {"close", "quit"}), (Lines{"close", "quit"}));
+        EXPECT_EQ(r.exitCode, 2) << c.line;
+        EXPECT_TRUE(only(r.log, {"close", "quit"}).empty()) << c.line;
         ASSERT_EQ(r.errors.size(), 1u) << c.line;
         EXPECT_NE(r.errors[0].find("line 2"), std::string::npos) << r.errors[0];
         EXPECT_NE(r.errors[0].find(c.reason), std::string::npos) << r.errors[0];
         EXPECT_TRUE(only(r.log, {"command"}).empty()) << c.line;
+    }
+}
+
+// A headless program without its script would wait for input for ever.
+TEST_F(TestApp, UnreadableScriptEndsTheProgramWithOneMessageAndStatus2) {
+    fs::create_directory(dir / "folder");
+    const struct {
+        fs::path script;
+        const char* reason;
+    } cases[] = {{dir / "missing.txt", "No such file"}, {dir / "folder", "folder"}};
+    for (const auto& c : cases) {
+        Outcome r = run("linger", {}, {{"PM_SCRIPT", c.script.string()}});
+        EXPECT_EQ(r.exitCode, 2) << c.script;
+        ASSERT_EQ(r.errors.size(), 1u) << testing::PrintToString(r.errors);
+        EXPECT_NE(r.errors[0].find(c.script.string()), std::string::npos) << r.errors[0];
+        EXPECT_NE(r.errors[0].find(c.reason), std::string::npos) << r.errors[0];
+        EXPECT_TRUE(only(r.log, {"close", "quit"}).empty()) << c.script;
     }
 }
 
@@ -276,7 +294,7 @@ TEST_F(TestApp, DialogIsDumpedAndItsButtonClicked) {
                      "control 402 listbox \"\" selected=1", "item 0 \"One\"", "item 1 \"Two\"",
                      "item 2 \"Three\"", "control 403 button \"~Red\"",
                      "control 404 button \"~Blue\" checked", "control 405 entryfield \"typed\"",
-                     "control 1 button \"~OK\"", "control 2 button \"~Cancel\""}));
+                     "control 1 button \"~OK\" default", "control 2 button \"~Cancel\""}));
 }
 
 TEST_F(TestApp, WithoutADisplayTheSdlBackendSaysHowToRunHeadless) {

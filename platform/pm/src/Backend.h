@@ -63,4 +63,6 @@ void pmInputMinMax(HWND topLevel, ULONG swpFlag); // SWP_MINIMIZE, SWP_MAXIMIZE 
 void pmInputMoved(HWND topLevel, LONG x, LONG y); // desktop coordinates
 void pmInputResized(HWND topLevel, LONG cx, LONG cy);
 void pmInputExposed(HWND topLevel);
+// The window system gave a top-level window the keyboard (active) or took it
+// away (the user went to another program, when it was ours that had it).
 void pmInputActivated(HWND topLevel, bool active);

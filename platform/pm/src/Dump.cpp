@@ -1,3 +1,4 @@
+#include "Menu.h"
 #include "Script.h"
 #include "Trace.h"
 #include "Window.h"
@@ -33,6 +34,9 @@ void dumpControls(std::string& out, const Window& parent) {
         }
         if (isRadioButton(*c) && SHORT1FROMMR(WinSendMsg(child, BM_QUERYCHECK, nullptr, nullptr)))
             out += " checked";
+        if (c->windowClass->name == WC_BUTTON && (c->style & BS_TYPEMASK) == BS_PUSHBUTTON &&
+            (c->style & BS_DEFAULT))
+            out += " default";
         out += '\n';
         if (listBox) {
             LONG count = static_cast<SHORT>(
@@ -44,6 +48,8 @@ void dumpControls(std::string& out, const Window& parent) {
                 out += "item " + std::to_string(i) + " " + traceQuoted(text) + "\n";
             }
         }
+        if (c->windowClass->name == WC_MENU)
+            out += menuDumpItems(child);
         if (Window* still = windowOf(child))
             dumpControls(out, *still);
     }

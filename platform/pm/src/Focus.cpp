@@ -71,6 +71,11 @@ void activateTopLevel(Window& top, bool raise) {
     changeActive(top.handle);
 }
 
+void deactivateTopLevels() {
+    setFocusWindow(NULLHANDLE);
+    changeActive(NULLHANDLE);
+}
+
 BOOL WinSetFocus(HWND, HWND hwnd) {
     if (hwnd == NULLHANDLE || hwnd == HWND_DESKTOP) {
         setFocusWindow(NULLHANDLE);

@@ -237,7 +237,12 @@ void pmInputExposed(HWND topLevel) {
 
 void pmInputActivated(HWND topLevel, bool active) {
     Window* top = topLevelRecord(topLevel);
-    if (top == nullptr || !active || windowSystem.active == topLevel)
+    if (top == nullptr || (windowSystem.active == topLevel) == active)
         return;
-    activateTopLevel(*top, false);
+    // A loss matters only for the active window: a window that lost its
+    // activation to another of ours has been dealt with already.
+    if (!active)
+        deactivateTopLevels();
+    else
+        activateTopLevel(*top, false);
 }

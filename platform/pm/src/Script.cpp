@@ -7,9 +7,12 @@
 #include "Window.h"
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -26,7 +29,8 @@ struct ScriptState {
     std::size_t next = 0; // index of the next line
     std::optional<Clock::time_point> sleepUntil;
     bool waitingForPaint = false;
-    unsigned paintsSeen = 0; // paint passes ended when the last command finished
+    unsigned paintsSeen = 0;      // paint passes ended when the last command finished
+    HWND leftActive = NULLHANDLE; // the active window when `deactivate` ran
 };
 
 ScriptState script;
@@ -137,6 +141,28 @@ bool runCommand(const ScriptLine& command, std::string* error) {
             pmInputKey(KC_CHAR, c, c == ' ' ? VK_SPACE : 0);
         return true;
     }
+    // The user switching to another program and back, as the window
+    // system reports it.
+    if (verb == "deactivate") {
+        script.leftActive = windowSystem.active;
+        if (windowOf(windowSystem.active) != nullptr)
+            pmInputActivated(windowSystem.active, false);
+        return true;
+    }
+    if (verb == "activate") {
+        HWND back = script.leftActive;
+        if (windowOf(back) == nullptr) {
+            Window* client = windowOf(windowSystem.mainClient);
+            Window* top = client != nullptr ? topLevelOf(*client) : nullptr;
+            back = top != nullptr ? top->handle : NULLHANDLE;
+        }
+        if (back == NULLHANDLE) {
+            *error = "there is no window to activate";
+            return false;
+        }
+        pmInputActivated(back, true);
+        return true;
+    }
     if (verb == "screenshot")
         return writeDesktopPng(command.text, error);
     if (verb == "dump")
@@ -145,10 +171,18 @@ bool runCommand(const ScriptLine& command, std::string* error) {
     return false;
 }
 
-void stopScript(std::size_t lineIndex, const std::string& reason) {
-    std::fprintf(stderr, "pm: script %s line %zu: %s: %s\n", script.path.c_str(), lineIndex + 1,
-                 reason.c_str(), trim(script.lines[lineIndex]).c_str());
-    script.active = false;
+// A script drives a test run: one that cannot go on must end the run at
+// once and loudly, not leave the program waiting for input that never comes.
+// Nothing of the program runs on (its threads may be busy), hence _Exit.
+[[noreturn]] void endRunWithScriptError(const std::string& message) {
+    std::fprintf(stderr, "pm: script %s\n", message.c_str());
+    std::fflush(nullptr);
+    std::_Exit(SCRIPT_FAILURE_STATUS);
+}
+
+[[noreturn]] void stopScript(std::size_t lineIndex, const std::string& reason) {
+    endRunWithScriptError(script.path + " line " + std::to_string(lineIndex + 1) + ": " + reason +
+                          ": " + trim(script.lines[lineIndex]));
 }
 
 } // namespace
@@ -174,6 +208,10 @@ bool keyFromName(const std::string& name, KeyPress* key) {
         {"Home", KC_VIRTUALKEY, 0, VK_HOME},
         {"End", KC_VIRTUALKEY, 0, VK_END},
         {"Delete", KC_VIRTUALKEY, 0, VK_DELETE},
+        {"Shift+Left", KC_VIRTUALKEY | KC_SHIFT, 0, VK_LEFT},
+        {"Shift+Right", KC_VIRTUALKEY | KC_SHIFT, 0, VK_RIGHT},
+        {"Shift+Home", KC_VIRTUALKEY | KC_SHIFT, 0, VK_HOME},
+        {"Shift+End", KC_VIRTUALKEY | KC_SHIFT, 0, VK_END},
     };
     for (const Named& n : table) {
         if (name == n.name) {
@@ -227,7 +265,7 @@ bool readCommand(const std::string& line, ScriptLine* command, std::string* erro
         args.push_back(word);
 
     command->verb = verb;
-    if (verb == "wait-paint" && args.empty())
+    if ((verb == "wait-paint" || verb == "deactivate" || verb == "activate") && args.empty())
         return true;
     if (verb == "sleep" && args.size() == 1) {
         if (!parseLong(args[0], &command->x) || command->x < 0) {
@@ -284,13 +322,16 @@ void startScript() {
     if (path == nullptr || *path == '\0')
         return;
     script.path = path;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        endRunWithScriptError(script.path + ": cannot read it: it is a folder");
     std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "pm: cannot read the script %s\n", path);
-        return;
-    }
+    if (!in)
+        endRunWithScriptError(script.path + ": cannot read it: " + std::strerror(errno));
     for (std::string line; std::getline(in, line);)
         script.lines.push_back(line);
+    if (in.bad())
+        endRunWithScriptError(script.path + ": cannot read it");
     script.active = true;
 }
 
@@ -316,16 +357,12 @@ int scriptAtIdle() {
         std::size_t index = script.next++;
         ScriptLine command;
         std::string error;
-        if (!parseScriptLine(script.lines[index], &command, &error)) {
+        if (!parseScriptLine(script.lines[index], &command, &error))
             stopScript(index, error);
-            return 0;
-        }
         if (command.verb.empty())
             continue;
-        if (!runCommand(command, &error)) {
+        if (!runCommand(command, &error))
             stopScript(index, error);
-            return 0;
-        }
         if (!script.waitingForPaint)
             script.paintsSeen = paintRecord.programPassesEnded;
         return 0;

@@ -8,8 +8,9 @@
 #include <string>
 
 // A key as the script names it: F1-F12, Enter, Escape, Tab, Shift+Tab,
-// Backspace, Space, Up, Down, Left, Right, Home, End, Delete, Alt+<letter or
-// F-key>, or a single letter or digit.
+// Backspace, Space, Up, Down, Left, Right, Home, End, Delete, Shift+Left,
+// Shift+Right, Shift+Home, Shift+End, Alt+<letter or F-key>, or a single
+// letter or digit.
 struct KeyPress {
     USHORT flags = 0; // KC_*
     USHORT character = 0;
@@ -30,6 +31,10 @@ struct ScriptLine {
 // Reads one line without running it; false with `error` set when the line is
 // not a command or its arguments are wrong.
 bool parseScriptLine(const std::string& line, ScriptLine* command, std::string* error);
+
+// The exit status of a run whose script cannot be read or has a bad line:
+// the error is on standard error and the program ends at once.
+inline constexpr int SCRIPT_FAILURE_STATUS = 2;
 
 void startScript(); // reads PM_SCRIPT, once
 // At an idle point: runs the next command when its turn has come. Returns 0

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Surface.h"
+#include "controls/ControlState.h"
 #include "pm/pm.h"
 
 #include <memory>
@@ -41,6 +42,7 @@ struct Window {
     RECTL invalidRect{}; // bounding box of the invalid area
     bool destroying = false;
     std::unique_ptr<FrameData> frame; // frames only
+    ControlState control;             // list boxes, entry fields and buttons
     std::vector<HPS> spaces;          // presentation spaces lent out on this window
     // Top-level windows: the composed picture and whether it is out of date.
     Surface composed;

@@ -1,4 +1,4 @@
-// WC_BUTTON: push buttons (BS_DEFAULT drawn heavier), automatic radio buttons
+// WC_BUTTON: push buttons (the default one drawn heavier), automatic radio buttons
 // that keep one checked per group, and check boxes. A click, Space or BM_CLICK
 // presses a button: a push button sends WM_COMMAND to its owner, the others
 // report BN_CLICKED with WM_CONTROL.
@@ -7,20 +7,11 @@
 #include "controls/ControlWindows.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
-struct ButtonState {
-    bool checked = false;
-    bool tracking = false; // button 1 went down here and the pointer is captured
-    bool pressed = false;  // drawn pushed in: tracking with the pointer inside
-};
-
-std::unordered_map<HWND, ButtonState> buttons;
-
 ButtonState& stateOf(HWND hwnd) {
-    return buttons[hwnd];
+    return controlStateOf<ButtonState>(hwnd);
 }
 
 ULONG buttonType(HWND hwnd) {
@@ -71,6 +62,25 @@ void pressButton(HWND hwnd, bool byPointer) {
         setCheck(hwnd, !stateOf(hwnd).checked);
     }
     notifyOwner(hwnd, BN_CLICKED);
+}
+
+void setDefault(HWND hwnd, bool isDefault) {
+    WinSendMsg(hwnd, BM_SETDEFAULT, MPFROMSHORT(isDefault ? TRUE : FALSE), MPVOID);
+}
+
+// The default push button follows the focus: a push button that gets it is
+// the one Enter presses and the one drawn heavier; when the focus goes
+// elsewhere than another of its sibling push buttons, the template's
+// default takes both back.
+void defaultFollowsFocus(HWND hwnd, bool gained, HWND other) {
+    HWND parent = WinQueryWindow(hwnd, QW_PARENT, FALSE);
+    if (!gained && other != NULLHANDLE && isPushButton(other) &&
+        WinQueryWindow(other, QW_PARENT, FALSE) == parent)
+        return; // the one that gets the focus takes over
+    for (HWND sibling : childWindows(parent)) {
+        if (isPushButton(sibling))
+            setDefault(sibling, gained ? sibling == hwnd : stateOf(sibling).templateDefault);
+    }
 }
 
 void paintPushButton(HPS ps, HWND hwnd, const RECTL& rect, ULONG style, const ButtonState& state) {
@@ -189,10 +199,8 @@ bool isSpace(MPARAM mp1, MPARAM mp2) {
 MRESULT buttonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
-        buttons[hwnd] = ButtonState{};
-        break;
-    case WM_DESTROY:
-        buttons.erase(hwnd);
+        stateOf(hwnd) = ButtonState{};
+        stateOf(hwnd).templateDefault = isPushButton(hwnd) && (windowStyle(hwnd) & BS_DEFAULT);
         break;
     case WM_PAINT:
         paintButton(hwnd);
@@ -219,6 +227,10 @@ MRESULT buttonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         break;
     case WM_SETFOCUS:
+        if (isPushButton(hwnd))
+            defaultFollowsFocus(hwnd, SHORT1FROMMP(mp2) != 0, HWNDFROMMP(mp1));
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return nullptr;
     case WM_ENABLE:
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return nullptr;

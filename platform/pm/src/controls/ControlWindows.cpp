@@ -1,5 +1,7 @@
 #include "controls/ControlWindows.h"
 
+#include "Window.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -67,3 +69,19 @@ MRESULT notifyOwner(HWND control, USHORT code) {
     return WinSendMsg(notifyTarget(control), WM_CONTROL, MPFROM2SHORT(id, code),
                       MPFROMHWND(control));
 }
+
+template <class State> State& controlStateOf(HWND hwnd) {
+    Window* w = windowOf(hwnd, true);
+    if (w == nullptr) {
+        static State scratch;
+        scratch = State{};
+        return scratch;
+    }
+    if (!std::holds_alternative<State>(w->control))
+        w->control.emplace<State>();
+    return std::get<State>(w->control);
+}
+
+template ListBoxState& controlStateOf<ListBoxState>(HWND);
+template EntryFieldState& controlStateOf<EntryFieldState>(HWND);
+template ButtonState& controlStateOf<ButtonState>(HWND);

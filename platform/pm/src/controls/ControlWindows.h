@@ -2,6 +2,7 @@
 // siblings in creation order, groups, and notifications to the owner.
 #pragma once
 
+#include "controls/ControlState.h"
 #include "pm/pm.h"
 
 #include <string>

@@ -1,24 +1,17 @@
 // WC_ENTRYFIELD: one line of text that the user types into, with a cursor
-// while it has the focus. The text is the window text; the field keeps only
-// the cursor and how far the text is scrolled.
+// and a selection while it has the focus. The text is the window text; the
+// field keeps only the cursor, the selection's other end and how far the
+// text is scrolled.
 #include "controls/ControlDrawing.h"
 #include "controls/ControlProcs.h"
 #include "controls/ControlWindows.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
-struct EntryState {
-    LONG cursor = 0;       // characters before the cursor
-    LONG firstVisible = 0; // first character shown at the left edge
-};
-
-std::unordered_map<HWND, EntryState> fields;
-
-EntryState& stateOf(HWND hwnd) {
-    return fields[hwnd];
+EntryFieldState& stateOf(HWND hwnd) {
+    return controlStateOf<EntryFieldState>(hwnd);
 }
 
 bool hasFocus(HWND hwnd) {
@@ -38,7 +31,7 @@ LONG widthBetween(const std::string& text, LONG from, LONG to) {
 }
 
 // Scrolls so that the cursor is inside the area and as much text as fits shows.
-void keepCursorVisible(EntryState& state, const std::string& text, LONG areaWidth) {
+void keepCursorVisible(EntryFieldState& state, const std::string& text, LONG areaWidth) {
     LONG length = static_cast<LONG>(text.size());
     state.cursor = std::clamp<LONG>(state.cursor, 0, length);
     state.firstVisible = std::clamp<LONG>(state.firstVisible, 0, state.cursor);
@@ -55,9 +48,42 @@ void changeText(HWND hwnd, const std::string& text) {
     notifyOwner(hwnd, EN_CHANGE);
 }
 
-void moveCursor(HWND hwnd, LONG to) {
-    stateOf(hwnd).cursor = to;
+// The selection as [from, to), inside the text; empty when there is none.
+struct Span {
+    LONG from, to;
+    bool empty() const { return from == to; }
+};
+
+Span selectionOf(const EntryFieldState& state, LONG length) {
+    LONG cursor = std::clamp<LONG>(state.cursor, 0, length);
+    LONG anchor = std::clamp<LONG>(state.anchor, 0, length);
+    return Span{std::min(cursor, anchor), std::max(cursor, anchor)};
+}
+
+// Moves the cursor; with `extend` the selection grows or shrinks with it,
+// else it goes.
+void moveCursor(HWND hwnd, LONG to, bool extend) {
+    EntryFieldState& state = stateOf(hwnd);
+    state.cursor = to;
+    if (!extend)
+        state.anchor = to;
     WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void selectAll(HWND hwnd) {
+    EntryFieldState& state = stateOf(hwnd);
+    state.anchor = 0;
+    state.cursor = WinQueryWindowTextLength(hwnd);
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// Takes the selected characters out of `text` and leaves the cursor where
+// they were.
+void eraseSelection(HWND hwnd, std::string& text, Span selected) {
+    text.erase(static_cast<std::size_t>(selected.from),
+               static_cast<std::size_t>(selected.to - selected.from));
+    EntryFieldState& state = stateOf(hwnd);
+    state.cursor = state.anchor = selected.from;
 }
 
 void paintEntryField(HWND hwnd) {
@@ -67,7 +93,7 @@ void paintEntryField(HWND hwnd) {
     WinQueryWindowRect(hwnd, &rect);
     RECTL area = textArea(hwnd);
     std::string text = windowText(hwnd);
-    EntryState& state = stateOf(hwnd);
+    EntryFieldState& state = stateOf(hwnd);
     keepCursorVisible(state, text, area.xRight - area.xLeft);
 
     fillBox(ps, rect.xLeft, rect.yBottom, rect.xRight, rect.yTop, FIELD_BACKGROUND);
@@ -76,6 +102,18 @@ void paintEntryField(HWND hwnd) {
     bool disabled = windowStyle(hwnd) & WS_DISABLED;
     Label shown{text.substr(static_cast<std::size_t>(state.firstVisible)), -1};
     drawLabel(ps, font, shown, x, baseline, disabled ? CONTROL_DISABLED_TEXT : CONTROL_TEXT);
+    Span selected = selectionOf(state, static_cast<LONG>(text.size()));
+    selected.from = std::max(selected.from, state.firstVisible);
+    if (hasFocus(hwnd) && selected.to > selected.from) {
+        LONG left = x + widthBetween(text, state.firstVisible, selected.from);
+        LONG right = left + widthBetween(text, selected.from, selected.to);
+        fillBox(ps, left, area.yBottom, std::min(right, area.xRight), area.yTop,
+                SELECTION_BACKGROUND);
+        Label part{text.substr(static_cast<std::size_t>(selected.from),
+                               static_cast<std::size_t>(selected.to - selected.from)),
+                   -1};
+        drawLabel(ps, font, part, left, baseline, SELECTION_TEXT);
+    }
     if (hasFocus(hwnd)) {
         LONG at = x + widthBetween(text, state.firstVisible, state.cursor);
         fillBox(ps, at, std::max(area.yBottom, baseline - fontDescent(font)), at + 1,
@@ -92,7 +130,7 @@ void paintEntryField(HWND hwnd) {
 LONG cursorAt(HWND hwnd, LONG x) {
     std::string text = windowText(hwnd);
     RECTL area = textArea(hwnd);
-    EntryState& state = stateOf(hwnd);
+    EntryFieldState& state = stateOf(hwnd);
     keepCursorVisible(state, text, area.xRight - area.xLeft);
     LONG left = area.xLeft + 1;
     LONG length = static_cast<LONG>(text.size());
@@ -108,33 +146,43 @@ LONG cursorAt(HWND hwnd, LONG x) {
 bool editKey(HWND hwnd, USHORT flags, USHORT character, USHORT key) {
     std::string text = windowText(hwnd);
     LONG length = static_cast<LONG>(text.size());
-    LONG cursor = std::clamp<LONG>(stateOf(hwnd).cursor, 0, length);
+    const EntryFieldState& state = stateOf(hwnd);
+    LONG cursor = std::clamp<LONG>(state.cursor, 0, length);
+    Span selected = selectionOf(state, length);
+    bool shift = (flags & KC_SHIFT) != 0;
     if (flags & KC_VIRTUALKEY) {
         switch (key) {
         case VK_BACKSPACE:
-            if (cursor > 0) {
-                text.erase(static_cast<std::size_t>(cursor - 1), 1);
-                stateOf(hwnd).cursor = cursor - 1;
-                changeText(hwnd, text);
-            }
-            return true;
         case VK_DELETE:
-            if (cursor < length) {
-                text.erase(static_cast<std::size_t>(cursor), 1);
+            if (!selected.empty()) {
+                eraseSelection(hwnd, text, selected);
+                changeText(hwnd, text);
+            } else if (key == VK_BACKSPACE && cursor > 0) {
+                eraseSelection(hwnd, text, Span{cursor - 1, cursor});
+                changeText(hwnd, text);
+            } else if (key == VK_DELETE && cursor < length) {
+                eraseSelection(hwnd, text, Span{cursor, cursor + 1});
                 changeText(hwnd, text);
             }
             return true;
         case VK_LEFT:
-            moveCursor(hwnd, std::max<LONG>(0, cursor - 1));
+            // Without Shift, a selection collapses to its left end first.
+            if (!shift && !selected.empty())
+                moveCursor(hwnd, selected.from, false);
+            else
+                moveCursor(hwnd, std::max<LONG>(0, cursor - 1), shift);
             return true;
         case VK_RIGHT:
-            moveCursor(hwnd, std::min(length, cursor + 1));
+            if (!shift && !selected.empty())
+                moveCursor(hwnd, selected.to, false);
+            else
+                moveCursor(hwnd, std::min(length, cursor + 1), shift);
             return true;
         case VK_HOME:
-            moveCursor(hwnd, 0);
+            moveCursor(hwnd, 0, shift);
             return true;
         case VK_END:
-            moveCursor(hwnd, length);
+            moveCursor(hwnd, length, shift);
             return true;
         default:
             break;
@@ -142,9 +190,13 @@ bool editKey(HWND hwnd, USHORT flags, USHORT character, USHORT key) {
     }
     if ((flags & KC_CHAR) && !(flags & (KC_CTRL | KC_ALT)) && character >= 0x20 &&
         character != 0x7F && character <= 0xFF) {
-        if (length < ENTRY_FIELD_TEXT_LIMIT) {
-            text.insert(static_cast<std::size_t>(cursor), 1, static_cast<char>(character));
-            stateOf(hwnd).cursor = cursor + 1;
+        // A typed character replaces the selection.
+        LONG kept = length - (selected.to - selected.from);
+        if (kept < ENTRY_FIELD_TEXT_LIMIT) {
+            eraseSelection(hwnd, text, selected);
+            text.insert(static_cast<std::size_t>(selected.from), 1, static_cast<char>(character));
+            EntryFieldState& now = stateOf(hwnd);
+            now.cursor = now.anchor = selected.from + 1;
             changeText(hwnd, text);
         }
         return true;
@@ -157,23 +209,24 @@ bool editKey(HWND hwnd, USHORT flags, USHORT character, USHORT key) {
 MRESULT entryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
-        fields[hwnd] = EntryState{};
-        break;
-    case WM_DESTROY:
-        fields.erase(hwnd);
+        stateOf(hwnd) = EntryFieldState{};
         break;
     case WM_PAINT:
         paintEntryField(hwnd);
         return nullptr;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
-        WinSetFocus(HWND_DESKTOP, hwnd);
-        moveCursor(hwnd, cursorAt(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1))));
+        // A click that brings the focus in selects the text, as Tab does; a
+        // click inside the focused field places the cursor.
+        if (!hasFocus(hwnd))
+            WinSetFocus(HWND_DESKTOP, hwnd);
+        else
+            moveCursor(hwnd, cursorAt(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1))), false);
         return MRFROMLONG(TRUE);
     case WM_SETFOCUS:
-        // Coming in, the cursor stands after the text, ready to add to it.
+        // Coming in, the whole text is selected: typing replaces it.
         if (SHORT1FROMMP(mp2))
-            stateOf(hwnd).cursor = WinQueryWindowTextLength(hwnd);
+            selectAll(hwnd);
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return nullptr;
     case WM_ENABLE:

@@ -7,32 +7,24 @@
 #include "controls/ControlWindows.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 constexpr LONG SCROLL_BAR_WIDTH = 14;
 
-struct ListState {
-    std::vector<std::string> items;
-    LONG selected = LIT_NONE;
-    LONG top = 0; // first item shown
-};
-
-std::unordered_map<HWND, ListState> lists;
-
-ListState& stateOf(HWND hwnd) {
-    return lists[hwnd];
+ListBoxState& stateOf(HWND hwnd) {
+    return controlStateOf<ListBoxState>(hwnd);
 }
 
 bool hasFocus(HWND hwnd) {
     return WinQueryFocus(HWND_DESKTOP) == hwnd;
 }
 
-LONG itemCount(const ListState& state) {
+LONG itemCount(const ListBoxState& state) {
     return static_cast<LONG>(state.items.size());
 }
 
@@ -52,7 +44,7 @@ struct ListGeometry {
     LONG rows; // whole rows that fit
 };
 
-ListGeometry geometryOf(HWND hwnd, const ListState& state) {
+ListGeometry geometryOf(HWND hwnd, const ListBoxState& state) {
     ListGeometry g{};
     RECTL rect;
     WinQueryWindowRect(hwnd, &rect);
@@ -71,12 +63,12 @@ bool hasScrollBar(const ListGeometry& g) {
     return g.scroller.xRight > g.scroller.xLeft;
 }
 
-LONG lastTop(const ListState& state, const ListGeometry& g) {
+LONG lastTop(const ListBoxState& state, const ListGeometry& g) {
     return std::max<LONG>(0, itemCount(state) - g.rows);
 }
 
 void scrollTo(HWND hwnd, LONG top) {
-    ListState& state = stateOf(hwnd);
+    ListBoxState& state = stateOf(hwnd);
     ListGeometry g = geometryOf(hwnd, state);
     top = std::clamp<LONG>(top, 0, lastTop(state, g));
     if (top != state.top) {
@@ -86,7 +78,7 @@ void scrollTo(HWND hwnd, LONG top) {
 }
 
 void makeVisible(HWND hwnd, LONG index) {
-    ListState& state = stateOf(hwnd);
+    ListBoxState& state = stateOf(hwnd);
     ListGeometry g = geometryOf(hwnd, state);
     if (index < state.top)
         scrollTo(hwnd, index);
@@ -97,7 +89,7 @@ void makeVisible(HWND hwnd, LONG index) {
 // Selects an existing item and reports it. The owner may change this very
 // list while it handles the report, so nothing is held across it.
 void selectItem(HWND hwnd, LONG index) {
-    ListState& state = stateOf(hwnd);
+    ListBoxState& state = stateOf(hwnd);
     if (index < 0 || index >= itemCount(state))
         return;
     state.selected = index;
@@ -107,7 +99,7 @@ void selectItem(HWND hwnd, LONG index) {
 }
 
 void deselect(HWND hwnd, LONG index) {
-    ListState& state = stateOf(hwnd);
+    ListBoxState& state = stateOf(hwnd);
     if (state.selected == LIT_NONE || (index != LIT_NONE && index != state.selected))
         return;
     state.selected = LIT_NONE;
@@ -126,7 +118,7 @@ void fillTriangle(HPS ps, const RECTL& box, bool up) {
     }
 }
 
-void paintScrollBar(HPS ps, const ListState& state, const ListGeometry& g) {
+void paintScrollBar(HPS ps, const ListBoxState& state, const ListGeometry& g) {
     const RECTL& s = g.scroller;
     fillBox(ps, s.xLeft, s.yBottom, s.xRight, s.yTop, CONTROL_FACE);
     LONG arrow = std::min<LONG>(SCROLL_BAR_WIDTH, (s.yTop - s.yBottom) / 2);
@@ -153,7 +145,7 @@ void paintListBox(HWND hwnd) {
     const Font* font = systemFont();
     RECTL rect;
     WinQueryWindowRect(hwnd, &rect);
-    ListState& state = stateOf(hwnd);
+    ListBoxState& state = stateOf(hwnd);
     ListGeometry g = geometryOf(hwnd, state);
     state.top = std::clamp<LONG>(state.top, 0, lastTop(state, g));
 
@@ -190,7 +182,7 @@ bool inRect(const RECTL& r, LONG x, LONG y) {
 }
 
 void clickScrollBar(HWND hwnd, const ListGeometry& g, LONG y) {
-    const ListState& state = stateOf(hwnd);
+    const ListBoxState& state = stateOf(hwnd);
     LONG arrow = std::min<LONG>(SCROLL_BAR_WIDTH, (g.scroller.yTop - g.scroller.yBottom) / 2);
     if (y >= g.scroller.yTop - arrow)
         scrollTo(hwnd, state.top - 1);
@@ -209,7 +201,7 @@ void clickScrollBar(HWND hwnd, const ListGeometry& g, LONG y) {
 
 // The item under a point of the rows, or LIT_NONE.
 LONG itemAt(HWND hwnd, const ListGeometry& g, LONG x, LONG y) {
-    const ListState& state = stateOf(hwnd);
+    const ListBoxState& state = stateOf(hwnd);
     if (!inRect(g.items, x, y))
         return LIT_NONE;
     LONG row = (g.items.yTop - 1 - y) / g.rowHeight;
@@ -234,10 +226,34 @@ void pointerDown(HWND hwnd, MPARAM mp1, bool doubleClick) {
         selectItem(hwnd, index);
 }
 
+// A character typed into the list moves the selection to the next item
+// that starts with it, case-blind, wrapping round. The list keeps the key
+// even when no item matches: it is never a dialog's mnemonic.
+bool listCharacter(HWND hwnd, USHORT flags, USHORT character) {
+    if (!(flags & KC_CHAR) || (flags & (KC_KEYUP | KC_ALT | KC_CTRL)) || character <= ' ' ||
+        character == 0x7F || character > 0xFF)
+        return false;
+    const ListBoxState& state = stateOf(hwnd);
+    LONG count = itemCount(state);
+    auto folded = [](unsigned char c) { return std::tolower(c); };
+    int wanted = folded(static_cast<unsigned char>(character));
+    LONG from = state.selected == LIT_NONE ? -1 : state.selected;
+    for (LONG step = 1; step <= count; ++step) {
+        LONG at = (from + step) % count;
+        const std::string& text = state.items[static_cast<std::size_t>(at)];
+        if (!text.empty() && folded(static_cast<unsigned char>(text[0])) == wanted) {
+            if (at != state.selected)
+                selectItem(hwnd, at);
+            break;
+        }
+    }
+    return true;
+}
+
 bool listKey(HWND hwnd, USHORT flags, USHORT key) {
     if (!(flags & KC_VIRTUALKEY) || (flags & (KC_KEYUP | KC_ALT | KC_CTRL)))
         return false;
-    const ListState& state = stateOf(hwnd);
+    const ListBoxState& state = stateOf(hwnd);
     LONG count = itemCount(state);
     LONG selected = state.selected;
     LONG rows = geometryOf(hwnd, state).rows;
@@ -277,7 +293,7 @@ bool listKey(HWND hwnd, USHORT flags, USHORT key) {
 }
 
 MRESULT insertItem(HWND hwnd, LONG index, PCSZ text) {
-    ListState& state = stateOf(hwnd);
+    ListBoxState& state = stateOf(hwnd);
     LONG count = itemCount(state);
     if (index < 0 || index > count)
         index = count; // LIT_END, and any place past the end
@@ -289,7 +305,7 @@ MRESULT insertItem(HWND hwnd, LONG index, PCSZ text) {
 }
 
 MRESULT deleteItem(HWND hwnd, LONG index) {
-    ListState& state = stateOf(hwnd);
+    ListBoxState& state = stateOf(hwnd);
     if (index >= 0 && index < itemCount(state)) {
         state.items.erase(state.items.begin() + index);
         if (state.selected == index)
@@ -304,7 +320,7 @@ MRESULT deleteItem(HWND hwnd, LONG index) {
 // Copies at most maxLength - 1 characters and a terminator; returns the
 // characters copied.
 MRESULT queryItemText(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-    const ListState& state = stateOf(hwnd);
+    const ListBoxState& state = stateOf(hwnd);
     LONG index = indexFrom(mp1);
     LONG maxLength = SHORT2FROMMP(mp1);
     char* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
@@ -326,10 +342,7 @@ MRESULT queryItemText(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 MRESULT listBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
-        lists[hwnd] = ListState{};
-        break;
-    case WM_DESTROY:
-        lists.erase(hwnd);
+        stateOf(hwnd) = ListBoxState{};
         break;
     case WM_PAINT:
         paintListBox(hwnd);
@@ -348,7 +361,8 @@ MRESULT listBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return nullptr;
     case WM_CHAR:
-        if (listKey(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp2)))
+        if (listKey(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp2)) ||
+            listCharacter(hwnd, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2)))
             return MRFROMLONG(TRUE);
         break;
     case LM_QUERYITEMCOUNT:
@@ -358,8 +372,8 @@ MRESULT listBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_DELETEITEM:
         return deleteItem(hwnd, indexFrom(mp1));
     case LM_DELETEALL: {
-        ListState& state = stateOf(hwnd);
-        state = ListState{};
+        ListBoxState& state = stateOf(hwnd);
+        state = ListBoxState{};
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return MRFROMLONG(TRUE);
     }
@@ -382,7 +396,7 @@ MRESULT listBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_QUERYSELECTION:
         return indexResult(stateOf(hwnd).selected);
     case LM_SETITEMTEXT: {
-        ListState& state = stateOf(hwnd);
+        ListBoxState& state = stateOf(hwnd);
         LONG index = indexFrom(mp1);
         if (index < 0 || index >= itemCount(state))
             return MRFROMLONG(FALSE);
@@ -392,7 +406,7 @@ MRESULT listBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
     }
     case LM_QUERYITEMTEXTLENGTH: {
-        const ListState& state = stateOf(hwnd);
+        const ListBoxState& state = stateOf(hwnd);
         LONG index = indexFrom(mp1);
         if (index < 0 || index >= itemCount(state))
             return indexResult(LIT_NONE);
@@ -404,7 +418,7 @@ MRESULT listBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         scrollTo(hwnd, indexFrom(mp1));
         return MRFROMLONG(TRUE);
     case LM_QUERYTOPINDEX: {
-        const ListState& state = stateOf(hwnd);
+        const ListBoxState& state = stateOf(hwnd);
         return indexResult(state.items.empty() ? LIT_NONE : state.top);
     }
     default:

@@ -11,11 +11,8 @@ BOOL WinSetDlgItemShort(HWND dialog, ULONG id, USHORT value, BOOL isSigned) {
 
 BOOL WinQueryDlgItemShort(HWND dialog, ULONG id, SHORT* result, BOOL isSigned) {
     HWND control = WinWindowFromID(dialog, static_cast<USHORT>(id));
-    if (control == NULLHANDLE) {
-        if (result != nullptr)
-            *result = 0;
+    if (control == NULLHANDLE)
         return FALSE;
-    }
     bool ok = parseDialogShort(windowText(control).c_str(), isSigned != FALSE, result);
     return ok && result != nullptr ? TRUE : FALSE;
 }

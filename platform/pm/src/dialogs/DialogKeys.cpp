@@ -1,7 +1,8 @@
 // Tab and Shift+Tab walk the WS_TABSTOP controls in template order, the
 // arrows walk the controls of one group, Enter presses the focused push
 // button (else the default one), Escape is the command DID_CANCEL, and a
-// button's mnemonic letter presses it.
+// button's mnemonic letter presses it: with Alt from anywhere, alone while
+// the focus is on a push button, a radio button or the dialog itself.
 #include "dialogs/DialogKeys.h"
 
 #include "controls/ControlDrawing.h"
@@ -95,6 +96,18 @@ void enter(HWND dialog) {
         WinSendMsg(target, BM_CLICK, MPFROMSHORT(TRUE), MPVOID);
 }
 
+// A letter typed without Alt is a mnemonic only where it cannot be text:
+// on a push button, a radio button or the dialog window itself.
+bool lettersAreMnemonics(HWND dialog) {
+    HWND focus = WinQueryFocus(HWND_DESKTOP);
+    if (focus == dialog)
+        return true;
+    if (focus == NULLHANDLE || !hasClass(focus, WC_BUTTON))
+        return false;
+    ULONG type = windowStyle(focus) & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+
 bool mnemonic(HWND dialog, char letter) {
     char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     for (HWND control : childWindows(dialog)) {
@@ -152,8 +165,8 @@ bool dialogKey(HWND dialog, MPARAM mp1, MPARAM mp2) {
     default:
         break;
     }
-    // A letter or digit, typed alone or with Alt.
-    bool typed = (flags & KC_CHAR) || (flags & KC_ALT);
+    // A letter or digit with Alt, or alone where letters are not text.
+    bool typed = (flags & KC_ALT) || ((flags & KC_CHAR) && lettersAreMnemonics(dialog));
     if (typed && !(flags & KC_CTRL) && character > ' ' && character < 0x7F &&
         std::isalnum(static_cast<unsigned char>(character)))
         return mnemonic(dialog, static_cast<char>(character));

@@ -15,8 +15,6 @@ bool isBlank(char c) {
 } // namespace
 
 bool parseDialogShort(const char* text, bool isSigned, SHORT* result) {
-    SHORT value = 0;
-    bool ok = false;
     if (text != nullptr) {
         const char* at = text;
         while (isBlank(*at))
@@ -36,11 +34,10 @@ bool parseDialogShort(const char* text, bool isSigned, SHORT* result) {
         while (isBlank(*at))
             ++at;
         if (at != digits && *at == '\0' && number <= limit) {
-            ok = true;
-            value = static_cast<SHORT>(static_cast<USHORT>(negative ? -number : number));
+            if (result != nullptr)
+                *result = static_cast<SHORT>(static_cast<USHORT>(negative ? -number : number));
+            return true;
         }
     }
-    if (result != nullptr)
-        *result = value;
-    return ok;
+    return false;
 }

@@ -8,5 +8,5 @@
 std::string formatDialogShort(USHORT value, bool isSigned);
 // A decimal number with optional blanks around it and an optional sign ("-"
 // only when signed). Empty or other text, and numbers outside the 16-bit
-// range, give 0 and false.
+// range, give false and leave `result` as it was.
 bool parseDialogShort(const char* text, bool isSigned, SHORT* result);
