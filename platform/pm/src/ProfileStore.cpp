@@ -184,8 +184,12 @@ bool replaceable(const std::string& path, mode_t* mode, std::string* error) {
         *error = "not a regular file";
         return false;
     }
-    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0) {
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         *error = "the file is read-only";
+        return false;
+    }
+    if (access(path.c_str(), W_OK) != 0) {
+        *error = failure("cannot be written");
         return false;
     }
     *mode = status.st_mode & 07777;
