@@ -163,7 +163,8 @@ TEST(HostileProfile, AProfileTheScriptChangesIsSavedWhole) {
 }
 
 // Cut in the middle of a line: what can be read is read, the cut line is
-// reported and kept as it stands, and the new value is saved beside it.
+// reported, and the settings are saved (the cut value replaced by its key's
+// new one), every line before it kept.
 TEST(HostileProfile, ATruncatedProfileKeepsItsCutLineAndSavesTheRest) {
     TempFolder folder("truncated");
     const fs::path profile = folder / "profile.ini";
@@ -178,7 +179,8 @@ TEST(HostileProfile, ATruncatedProfileKeepsItsCutLineAndSavesTheRest) {
         << outcome.err;
     const std::string now = readFile(profile);
     EXPECT_EQ(now.rfind(cut.substr(0, cut.rfind('\n') + 1), 0), 0u) << now;
-    EXPECT_NE(now.find("\nBACKCOLOUR=00244\n"), std::string::npos) << now;
+    EXPECT_EQ(now.find("\nBACKCOLOUR=00244\n"), std::string::npos) << now;
+    EXPECT_NE(now.find("\nBACKCOLOUR=00244900\n"), std::string::npos) << now;
     EXPECT_NE(now.find("\nINTERVAL=0700\n"), std::string::npos) << now;
 }
 

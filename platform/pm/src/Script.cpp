@@ -141,6 +141,19 @@ bool runCommand(const ScriptLine& command, std::string* error) {
             pmInputKey(KC_CHAR, c, c == ' ' ? VK_SPACE : 0);
         return true;
     }
+    if (verb == "frame") {
+        Window* client = windowOf(windowSystem.mainClient);
+        Window* top = client != nullptr ? topLevelOf(*client) : nullptr;
+        const ULONG change = command.text == "minimise"   ? SWP_MINIMIZE
+                             : command.text == "maximise" ? SWP_MAXIMIZE
+                                                          : SWP_RESTORE;
+        if (top == nullptr) {
+            *error = "there is no main window";
+            return false;
+        }
+        pmInputMinMax(top->handle, change);
+        return true;
+    }
     // The user switching to another program and back, as the window
     // system reports it.
     if (verb == "deactivate") {
@@ -297,6 +310,14 @@ bool readCommand(const std::string& line, ScriptLine* command, std::string* erro
     }
     if ((verb == "click-text" || verb == "type") && !rest.empty()) {
         command->text = rest;
+        return true;
+    }
+    if (verb == "frame" && args.size() == 1) {
+        if (args[0] != "minimise" && args[0] != "maximise" && args[0] != "restore") {
+            *error = "frame wants minimise, maximise or restore";
+            return false;
+        }
+        command->text = args[0];
         return true;
     }
     if ((verb == "screenshot" || verb == "dump") && args.size() == 1) {
