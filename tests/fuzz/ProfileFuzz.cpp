@@ -33,8 +33,8 @@ std::string reading(const ProfileText& profile) {
 void checkFileReader(std::string_view bytes) {
     static const int fd = memfd_create("profile", 0);
     static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, bytes.data(), bytes.size(), 0) !=
-                                                static_cast<ssize_t>(bytes.size()))
+    if (fd < 0 || ftruncate(fd, 0) != 0 ||
+        pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
         fail("no file in memory");
     std::string text;
     std::string error;

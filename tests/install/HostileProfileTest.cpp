@@ -231,7 +231,8 @@ TEST(HostileProfile, AReadOnlyProfileIsKept) {
     TempFolder folder("readonly");
     const fs::path profile = folder / "profile.ini";
     std::ofstream(profile) << OLD_PROFILE;
-    fs::permissions(profile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(profile,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const Outcome outcome = runOrmic(folder, profile);
     expectKept(outcome, profile, OLD_PROFILE, "the file is read-only");
     EXPECT_EQ(fs::status(profile).permissions(),

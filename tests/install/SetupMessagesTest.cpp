@@ -148,8 +148,8 @@ TEST(BadSettings, EveryVariableWithEmptyNegativeHugeAndOtherValues) {
     };
     std::vector<Case> cases;
     for (const char* variable : {"PM_BACKEND", "PM_COLORS", "PM_FONT_RES"})
-        for (const std::string& value : {std::string(), std::string("-1"), hugeNumber,
-                                         std::string("abc"), std::string("16 ")})
+        for (const std::string& value :
+             {std::string(), std::string("-1"), hugeNumber, std::string("abc"), std::string("16 ")})
             cases.push_back({variable, value, "is not valid; it accepts"});
     for (const std::string& value :
          {std::string(), std::string("-800x600"), hugeNumber + "x600", std::string("800xabc"),

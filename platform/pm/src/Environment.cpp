@@ -49,8 +49,8 @@ bool nameFits(const char* path, std::string* why) {
     }
     for (const char* part = path; *part != '\0';) {
         const char* slash = std::strchr(part, '/');
-        const std::size_t size = slash != nullptr ? static_cast<std::size_t>(slash - part)
-                                                  : std::strlen(part);
+        const std::size_t size =
+            slash != nullptr ? static_cast<std::size_t>(slash - part) : std::strlen(part);
         if (size > NAME_MAX) {
             *why = "a part of " + std::to_string(size) + " characters, more than the " +
                    std::to_string(NAME_MAX) + " a name between slashes may have";

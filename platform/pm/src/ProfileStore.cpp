@@ -2,13 +2,13 @@
 #include "Profile.h"
 
 #include <atomic>
-#include <mutex>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -273,8 +273,8 @@ ProfileRead readProfileFile(const std::string& path, std::string* text, std::str
     }
     // Settings are text: a NUL byte means another kind of file took its place.
     if (std::size_t nul = text->find('\0'); nul != std::string::npos) {
-        *error = "holds binary data (a NUL byte at offset " + std::to_string(nul) +
-                 "), not settings";
+        *error =
+            "holds binary data (a NUL byte at offset " + std::to_string(nul) + "), not settings";
         text->clear();
         return ProfileRead::Failed;
     }

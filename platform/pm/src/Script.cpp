@@ -121,8 +121,7 @@ bool runCommand(const ScriptLine& command, std::string* error) {
             *error = "no dialog is open";
             return false;
         }
-        Window* control =
-            windowOf(WinWindowFromID(dialog->handle, static_cast<USHORT>(command.x)));
+        Window* control = windowOf(WinWindowFromID(dialog->handle, static_cast<USHORT>(command.x)));
         if (control == nullptr || !isShowing(*control)) {
             *error = "the topmost dialog has no control " + std::to_string(command.x);
             return false;
