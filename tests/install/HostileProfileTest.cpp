@@ -272,16 +272,25 @@ TEST(HostileProfile, ALinkIsFollowedAndALinkToNothingIsKept) {
 }
 
 // Something other than a file in the profile's place: a named pipe must
-// neither block the start nor be replaced.
-TEST(HostileProfile, ANamedPipeInThePlaceOfTheProfileIsLeftAlone) {
-    TempFolder folder("fifo");
-    const fs::path profile = folder / "profile.ini";
-    ASSERT_EQ(mkfifo(profile.c_str(), 0600), 0);
-    const Outcome outcome = runOrmic(folder, profile);
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_NE(outcome.err.find("not a regular file"), std::string::npos) << outcome.err;
-    EXPECT_EQ(countOf(outcome.err, "settings not saved"), 1) << outcome.err;
-    EXPECT_EQ(fs::status(profile).type(), fs::file_type::fifo);
+// not block the start, and neither it nor a folder is replaced.
+TEST(HostileProfile, APipeOrAFolderInThePlaceOfTheProfileIsLeftAlone) {
+    for (const fs::file_type type : {fs::file_type::fifo, fs::file_type::directory}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        TempFolder folder("notafile");
+        const fs::path profile = folder / "profile.ini";
+        if (type == fs::file_type::fifo)
+            ASSERT_EQ(mkfifo(profile.c_str(), 0600), 0);
+        else
+            fs::create_directory(profile);
+        const Outcome outcome = runOrmic(folder, profile);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_NE(outcome.err.find("not a regular file"), std::string::npos) << outcome.err;
+        EXPECT_EQ(countOf(outcome.err, "settings not saved"), 1) << outcome.err;
+        EXPECT_EQ(fs::symlink_status(profile).type(), type);
+        EXPECT_EQ(othersIn(folder.path, {"profile.ini", "script", "err", "out"}),
+                  std::vector<std::string>{})
+            << "no lock or temporary file beside it";
+    }
 }
 
 // A folder that cannot be written: a read-only file system as root (whom
