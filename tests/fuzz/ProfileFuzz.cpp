@@ -37,10 +37,9 @@ void checkFileReader(std::string_view bytes) {
         pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
         fail("no file in memory");
     std::string text;
-    std::string error;
-    const ProfileRead result = readProfileFile(path, &text, &error);
+    const Status read = readProfileFile(path, &text);
     const bool binary = bytes.find('\0') != std::string_view::npos;
-    if (result == ProfileRead::Read ? binary || text != bytes : !binary || error.empty())
+    if (read ? binary || text != bytes : !binary || read.reason.empty() || !text.empty())
         fail("the file reader disagrees with the bytes");
 }
 

@@ -18,18 +18,15 @@ void fail(const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);
     ScriptLine command;
-    std::string error;
-    const bool taken = parseScriptLine(line, &command, &error);
+    const Status taken = parseScriptLine(line, &command);
     if (!taken) {
-        if (error.empty() || !command.verb.empty())
+        if (taken.reason.empty() || !command.verb.empty())
             fail("a refused line without a reason, or with a command");
         return 0;
     }
-    if (!error.empty())
-        fail("a taken line with an error");
     // Padded with blanks, it reads the same.
     ScriptLine again;
-    if (!parseScriptLine(" \t" + line + " \r", &again, &error) || again.verb != command.verb ||
+    if (!parseScriptLine(" \t" + line + " \r", &again) || again.verb != command.verb ||
         again.x != command.x || again.y != command.y || again.text != command.text ||
         again.key.flags != command.key.flags || again.key.character != command.key.character ||
         again.key.virtualKey != command.key.virtualKey)

@@ -15,6 +15,8 @@
 // when that key is written; every other damaged line is kept as it stands.
 #pragma once
 
+#include "platform/Status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -59,11 +61,11 @@ bool setProfileValue(ProfileText& profile, std::string_view application, std::st
 // when no home folder is known.
 std::optional<std::string> userProfilePath();
 
-enum class ProfileRead { Read, Missing, Failed };
-// Failed sets `error` to a short reason: not a regular file, larger than
-// PROFILE_FILE_MAX (checked before reading, so a huge file costs nothing),
-// binary (a NUL byte), or the system's reason.
-ProfileRead readProfileFile(const std::string& path, std::string* text, std::string* error);
+// The whole file into `text`; a missing file reads as empty. A failure's
+// reason is short: not a regular file, larger than PROFILE_FILE_MAX (checked
+// before reading, so a huge file costs nothing), binary (a NUL byte), or the
+// system's reason.
+Status readProfileFile(const std::string& path, std::string* text);
 
 // Reads, changes and writes back under an exclusive lock on PATH.lock, so
 // that each change is made to the file as the last writer left it. The new
@@ -71,13 +73,12 @@ ProfileRead readProfileFile(const std::string& path, std::string* text, std::str
 // permissions, or 0600; the folder is made 0700 when missing), is synced and
 // renamed over the old file: the old file stays whole until the new one is
 // complete. `change` returns false when it changed nothing, and then nothing
-// is written. False, with `error` set, when the file could not be read or
-// written. A link is followed to its file (a link to no file is refused); a
-// file that is read-only, or not a regular file, is refused too. Inside a
-// ProfileBatch the lock stays held until the batch ends or
-// releaseProfileLock, so that the writes of one moment land together.
-bool updateProfileFile(const std::string& path, const std::function<bool(ProfileText&)>& change,
-                       std::string* error);
+// is written. Fails when the file could not be read or written. A link is
+// followed to its file (a link to no file is refused); a file that is
+// read-only, or not a regular file, is refused too. Inside a ProfileBatch
+// the lock stays held until the batch ends or releaseProfileLock, so that
+// the writes of one moment land together.
+Status updateProfileFile(const std::string& path, const std::function<bool(ProfileText&)>& change);
 
 // Open while the program handles a message; batches nest, and the lock of
 // the profile is let go when the outermost ends.

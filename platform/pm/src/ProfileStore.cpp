@@ -1,5 +1,6 @@
 // Where the user profile lives, and replacing it whole.
 #include "Profile.h"
+#include "platform/Owned.h"
 
 #include <atomic>
 #include <cerrno>
@@ -16,21 +17,9 @@
 
 namespace {
 
-// Owns one descriptor.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int value) : fd(value) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-};
-
-std::string failure(const std::string& what) {
-    return what + " (" + std::strerror(errno) + ")";
+// A failed system call: `what`, then errno's text in brackets.
+Status failure(const std::string& what) {
+    return Status::failure(what + " (" + std::strerror(errno) + ")");
 }
 
 std::string tooLarge(std::uint64_t size) {
@@ -62,15 +51,14 @@ std::string folderOf(const std::string& path) {
 }
 
 // Makes the folder and any missing folders above it, each 0700.
-bool makeFolders(const std::string& folder, std::string* error) {
+Status makeFolders(const std::string& folder) {
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         std::string part = folder.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            *error = failure("cannot create folder " + part);
-            return false;
+            return failure("cannot create folder " + part);
         }
         if (slash == std::string::npos) {
-            return true;
+            return Status::success();
         }
     }
 }
@@ -94,36 +82,32 @@ bool writeAll(int fd, const std::string& text) {
 
 // Writes `text` to a temporary file beside `path` and renames it over `path`;
 // the new file gets `mode`.
-bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
-                 std::string* error) {
+Status replaceFile(const std::string& path, const std::string& text, mode_t mode) {
     std::string temporary = path + ".tmp-XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *error = failure("cannot create a temporary file");
-        return false;
+    UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd) {
+        return failure("cannot create a temporary file");
     }
-    bool written = fchmod(fd, mode) == 0 && writeAll(fd, text) && fsync(fd) == 0;
-    if (!written) {
-        *error = failure("cannot write a temporary file");
+    Status written = Status::success();
+    if (fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), text) || fsync(fd.get()) != 0) {
+        written = failure("cannot write a temporary file");
     }
-    if (close(fd) != 0 && written) {
-        *error = failure("cannot write a temporary file");
-        written = false;
+    if (Status closed = fd.close("close"); !closed && written) {
+        written = failure("cannot write a temporary file");
     }
     if (written && rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = failure("cannot replace the file");
-        written = false;
+        written = failure("cannot replace the file");
     }
     if (!written) {
         unlink(temporary.c_str());
-        return false;
+        return written;
     }
     // The rename itself must survive a crash too.
-    Descriptor folder(open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd >= 0) {
-        fsync(folder.fd);
+    const UniqueFd folder(open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) {
+        fsync(folder.get());
     }
-    return true;
+    return Status::success();
 }
 
 // The lock of the last update, held while a batch is open (a message being
@@ -133,7 +117,7 @@ bool replaceFile(const std::string& path, const std::string& text, mode_t mode,
 struct HeldLock {
     std::mutex guard;
     std::string path;
-    int fd = -1;
+    UniqueFd fd;
     pid_t owner = 0; // a child made by fork shares the descriptor, not the lock's purpose
 };
 
@@ -146,54 +130,47 @@ HeldLock& heldLock() {
 }
 
 void releaseHeld(HeldLock& held) {
-    if (held.fd >= 0) {
-        close(held.fd); // drops the lock
-    }
-    held.fd = -1;
+    held.fd.reset(); // closing drops the lock
     held.path.clear();
 }
 
 // The file an update replaces: a link is followed to the file it names, so
 // the link stays; a link that leads nowhere is not replaced by a file.
-bool profileTarget(const std::string& profilePath, std::string* path, std::string* error) {
+Status profileTarget(const std::string& profilePath, std::string* path) {
     *path = profilePath;
     struct stat link {};
     if (lstat(profilePath.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-        return true;
+        return Status::success();
     }
     char resolved[PATH_MAX];
     if (realpath(profilePath.c_str(), resolved) == nullptr) {
-        *error = std::string("is a link that leads to no file (") + std::strerror(errno) +
-                 "); the link is left as it is";
-        return false;
+        return Status::failure(std::string("is a link that leads to no file (") +
+                               std::strerror(errno) + "); the link is left as it is");
     }
     *path = resolved;
-    return true;
+    return Status::success();
 }
 
 // What an existing file allows: it must be a plain file, and one that may be
 // written (a file made read-only is kept, even where the folder allows a
 // replacement). Sets `mode` to the permissions the new file keeps.
-bool replaceable(const std::string& path, mode_t* mode, std::string* error) {
+Status replaceable(const std::string& path, mode_t* mode) {
     *mode = 0600;
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
-        return true; // missing: made new
+        return Status::success(); // missing: made new
     }
     if (!S_ISREG(status.st_mode)) {
-        *error = "not a regular file";
-        return false;
+        return Status::failure("not a regular file");
     }
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        *error = "the file is read-only";
-        return false;
+        return Status::failure("the file is read-only");
     }
     if (access(path.c_str(), W_OK) != 0) {
-        *error = failure("cannot be written");
-        return false;
+        return failure("cannot be written");
     }
     *mode = status.st_mode & 07777;
-    return true;
+    return Status::success();
 }
 
 } // namespace
@@ -232,104 +209,98 @@ std::optional<std::string> userProfilePath() {
     return config + "/pm/user-profile.ini";
 }
 
-ProfileRead readProfileFile(const std::string& path, std::string* text, std::string* error) {
+Status readProfileFile(const std::string& path, std::string* text) {
     text->clear();
     // Not blocked by a named pipe in the profile's place.
-    Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.fd < 0) {
+    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file) {
         if (errno == ENOENT) {
-            return ProfileRead::Missing;
+            return Status::success();
         }
-        *error = failure("cannot read");
-        return ProfileRead::Failed;
+        return failure("cannot read");
     }
     struct stat status {};
-    if (fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        *error = "not a regular file";
-        return ProfileRead::Failed;
+    if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return Status::failure("not a regular file");
     }
     if (static_cast<std::size_t>(status.st_size) > PROFILE_FILE_MAX) {
-        *error = tooLarge(static_cast<std::uint64_t>(status.st_size));
-        return ProfileRead::Failed;
+        return Status::failure(tooLarge(static_cast<std::uint64_t>(status.st_size)));
     }
     char buffer[8192];
     for (;;) {
-        ssize_t got = read(file.fd, buffer, sizeof buffer);
+        ssize_t got = read(file.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            *error = failure("cannot read");
-            return ProfileRead::Failed;
+            return failure("cannot read");
         }
         if (got == 0) {
             break;
         }
         text->append(buffer, static_cast<std::size_t>(got));
         if (text->size() > PROFILE_FILE_MAX) {
-            *error = tooLarge(text->size());
-            return ProfileRead::Failed;
+            return Status::failure(tooLarge(text->size()));
         }
     }
     // Settings are text: a NUL byte means another kind of file took its place.
     if (std::size_t nul = text->find('\0'); nul != std::string::npos) {
-        *error =
-            "holds binary data (a NUL byte at offset " + std::to_string(nul) + "), not settings";
         text->clear();
-        return ProfileRead::Failed;
+        return Status::failure("holds binary data (a NUL byte at offset " + std::to_string(nul) +
+                               "), not settings");
     }
-    return ProfileRead::Read;
+    return Status::success();
 }
 
-bool updateProfileFile(const std::string& profilePath,
-                       const std::function<bool(ProfileText&)>& change, std::string* error) {
+Status updateProfileFile(const std::string& profilePath,
+                         const std::function<bool(ProfileText&)>& change) {
     // A profile that is a link (kept with other dotfiles) stays a link: its
     // target is replaced.
     std::string path;
     mode_t mode = 0600;
-    if (!profileTarget(profilePath, &path, error) || !replaceable(path, &mode, error) ||
-        !makeFolders(folderOf(path), error)) {
-        return false;
+    if (Status target = profileTarget(profilePath, &path); !target) {
+        return target;
+    }
+    if (Status allowed = replaceable(path, &mode); !allowed) {
+        return allowed;
+    }
+    if (Status made = makeFolders(folderOf(path)); !made) {
+        return made;
     }
     std::string lockPath = path + ".lock";
     HeldLock& held = heldLock();
     std::lock_guard hold(held.guard);
-    if (held.fd >= 0 && held.owner != getpid()) {
-        close(held.fd); // the parent's lock stays the parent's
-        held.fd = -1;
+    if (held.fd && held.owner != getpid()) {
+        held.fd.reset(); // the parent's lock stays the parent's
     }
-    if (held.fd < 0 || held.path != lockPath) {
+    if (!held.fd || held.path != lockPath) {
         releaseHeld(held);
-        Descriptor lock(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-        if (lock.fd < 0) {
-            *error = failure("cannot create the lock file " + lockPath);
-            return false;
+        UniqueFd lock(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!lock) {
+            return failure("cannot create the lock file " + lockPath);
         }
-        while (flock(lock.fd, LOCK_EX) != 0) {
+        while (flock(lock.get(), LOCK_EX) != 0) {
             if (errno != EINTR) {
-                *error = failure("cannot lock " + lockPath);
-                return false;
+                return failure("cannot lock " + lockPath);
             }
         }
-        held.fd = lock.fd;
-        lock.fd = -1;
+        held.fd = std::move(lock);
         held.path = lockPath;
         held.owner = getpid();
     }
-    // Another program may have changed it while it was not locked.
-    if (!replaceable(path, &mode, error)) {
-        if (batchDepth == 0) {
-            releaseHeld(held);
-        }
-        return false;
-    }
 
+    // Another program may have changed it while it was not locked.
+    Status done = replaceable(path, &mode);
     std::string text;
-    bool done = readProfileFile(path, &text, error) != ProfileRead::Failed;
+    if (done) {
+        done = readProfileFile(path, &text);
+    }
     if (done) {
         ProfileText profile = parseProfile(text);
         reportDamagedLines(path, profile);
-        done = !change(profile) || replaceFile(path, formatProfile(profile), mode, error);
+        if (change(profile)) {
+            done = replaceFile(path, formatProfile(profile), mode);
+        }
     }
     if (batchDepth == 0) {
         releaseHeld(held);

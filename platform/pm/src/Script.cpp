@@ -1,4 +1,7 @@
 #include "Script.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Backend.h"
 #include "Compositor.h"
@@ -69,17 +72,16 @@ void clickTopLevel(HWND topLevel, LONG x, LONG y) {
     inputButton(topLevel, x, y, false, false, false);
 }
 
-bool clickMainClient(LONG x, LONG y, std::string* error) {
+Status clickMainClient(LONG x, LONG y) {
     Window* client = windowOf(windowSystem.mainClient);
     Window* top = client != nullptr ? topLevelOf(*client) : nullptr;
     if (top == nullptr) {
-        *error = "there is no main window";
-        return false;
+        return Status::failure("there is no main window");
     }
     POINTL c = desktopOrigin(*client);
     POINTL t = desktopOrigin(*top);
     clickTopLevel(top->handle, c.x - t.x + x, c.y - t.y + y);
-    return true;
+    return Status::success();
 }
 
 Window* topmostDialog() {
@@ -92,53 +94,52 @@ Window* topmostDialog() {
     return nullptr;
 }
 
-// Runs one parsed command; false with `error` set when it fails.
-bool runCommand(const ScriptLine& command, std::string* error) {
+// Runs one command that parseScriptLine took; fails, with the reason, when
+// the command cannot be done now.
+Status runCommand(const ScriptLine& command) {
     const std::string& verb = command.verb;
     if (verb == "wait-paint") {
         script.waitingForPaint = true;
-        return true;
+        return Status::success();
     }
     if (verb == "sleep") {
         script.sleepUntil = Clock::now() + std::chrono::milliseconds(command.x);
-        return true;
+        return Status::success();
     }
     if (verb == "click")
-        return clickMainClient(command.x, command.y, error);
+        return clickMainClient(command.x, command.y);
     if (verb == "click-text") {
         for (const DrawnText& drawn : paintRecord.mainTexts) {
             if (drawn.text == command.text) {
                 return clickMainClient((drawn.box.xLeft + drawn.box.xRight) / 2,
-                                       (drawn.box.yBottom + drawn.box.yTop) / 2, error);
+                                       (drawn.box.yBottom + drawn.box.yTop) / 2);
             }
         }
-        *error = "no text \"" + command.text + "\" in the main window's last paint";
-        return false;
+        return Status::failure("no text \"" + command.text + "\" in the main window's last paint");
     }
     if (verb == "click-dialog") {
         Window* dialog = topmostDialog();
         if (dialog == nullptr) {
-            *error = "no dialog is open";
-            return false;
+            return Status::failure("no dialog is open");
         }
         Window* control = windowOf(WinWindowFromID(dialog->handle, static_cast<USHORT>(command.x)));
         if (control == nullptr || !isShowing(*control)) {
-            *error = "the topmost dialog has no control " + std::to_string(command.x);
-            return false;
+            return Status::failure("the topmost dialog has no control " +
+                                   std::to_string(command.x));
         }
         POINTL c = desktopOrigin(*control);
         POINTL d = desktopOrigin(*dialog);
         clickTopLevel(dialog->handle, c.x - d.x + control->cx / 2, c.y - d.y + control->cy / 2);
-        return true;
+        return Status::success();
     }
     if (verb == "key") {
         pmInputKey(command.key.flags, command.key.character, command.key.virtualKey);
-        return true;
+        return Status::success();
     }
     if (verb == "type") {
         for (unsigned char c : command.text)
             pmInputKey(KC_CHAR, c, c == ' ' ? VK_SPACE : 0);
-        return true;
+        return Status::success();
     }
     if (verb == "frame") {
         Window* client = windowOf(windowSystem.mainClient);
@@ -147,11 +148,10 @@ bool runCommand(const ScriptLine& command, std::string* error) {
                              : command.text == "maximise" ? SWP_MAXIMIZE
                                                           : SWP_RESTORE;
         if (top == nullptr) {
-            *error = "there is no main window";
-            return false;
+            return Status::failure("there is no main window");
         }
         pmInputMinMax(top->handle, change);
-        return true;
+        return Status::success();
     }
     // The user switching to another program and back, as the window
     // system reports it.
@@ -159,7 +159,7 @@ bool runCommand(const ScriptLine& command, std::string* error) {
         script.leftActive = windowSystem.active;
         if (windowOf(windowSystem.active) != nullptr)
             pmInputActivated(windowSystem.active, false);
-        return true;
+        return Status::success();
     }
     if (verb == "activate") {
         HWND back = script.leftActive;
@@ -169,18 +169,69 @@ bool runCommand(const ScriptLine& command, std::string* error) {
             back = top != nullptr ? top->handle : NULLHANDLE;
         }
         if (back == NULLHANDLE) {
-            *error = "there is no window to activate";
-            return false;
+            return Status::failure("there is no window to activate");
         }
         pmInputActivated(back, true);
-        return true;
+        return Status::success();
     }
     if (verb == "screenshot")
-        return writeDesktopPng(command.text, error);
+        return writeDesktopPng(command.text);
     if (verb == "dump")
-        return writeDump(command.text, error);
-    *error = "not a command";
-    return false;
+        return writeDump(command.text);
+    return Status::failure("not a command");
+}
+
+// Reads one line into `command`; the checks that need no window.
+Status readCommand(const std::string& line, ScriptLine* command) {
+    const std::string text = trim(line);
+    if (text.empty() || text[0] == '#')
+        return Status::success();
+    std::size_t space = text.find_first_of(" \t");
+    std::string verb = text.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : trim(text.substr(space + 1));
+    std::istringstream words(rest);
+    std::vector<std::string> args;
+    for (std::string word; words >> word;)
+        args.push_back(word);
+
+    command->verb = verb;
+    if ((verb == "wait-paint" || verb == "deactivate" || verb == "activate") && args.empty())
+        return Status::success();
+    if (verb == "sleep" && args.size() == 1) {
+        if (!parseLong(args[0], &command->x) || command->x < 0)
+            return Status::failure("sleep wants milliseconds");
+        return Status::success();
+    }
+    if (verb == "click" && args.size() == 2) {
+        if (!parseLong(args[0], &command->x) || !parseLong(args[1], &command->y))
+            return Status::failure("click wants X Y");
+        return Status::success();
+    }
+    if (verb == "click-dialog" && args.size() == 1) {
+        if (!parseLong(args[0], &command->x) || command->x < 0 || command->x > 0xFFFF)
+            return Status::failure("click-dialog wants a control id");
+        return Status::success();
+    }
+    if (verb == "key" && args.size() == 1) {
+        if (!keyFromName(args[0], &command->key))
+            return Status::failure("unknown key " + args[0]);
+        return Status::success();
+    }
+    if ((verb == "click-text" || verb == "type") && !rest.empty()) {
+        command->text = rest;
+        return Status::success();
+    }
+    if (verb == "frame" && args.size() == 1) {
+        if (args[0] != "minimise" && args[0] != "maximise" && args[0] != "restore")
+            return Status::failure("frame wants minimise, maximise or restore");
+        command->text = args[0];
+        return Status::success();
+    }
+    if ((verb == "screenshot" || verb == "dump") && args.size() == 1) {
+        command->text = args[0];
+        return Status::success();
+    }
+    return Status::failure("not a command");
 }
 
 // A script drives a test run: one that cannot go on must end the run at
@@ -247,6 +298,13 @@ bool keyFromName(const std::string& name, KeyPress* key) {
         if (base.size() > 1)
             return false;
     }
+    if (name.rfind("Ctrl+", 0) == 0 && name.size() == 6 &&
+        std::isalpha(static_cast<unsigned char>(name[5]))) {
+        // Ctrl with a letter: the letter as the unshifted key gives it.
+        *key = KeyPress{static_cast<USHORT>(KC_CHAR | KC_CTRL),
+                        static_cast<USHORT>(std::tolower(static_cast<unsigned char>(name[5]))), 0};
+        return true;
+    }
     if (base.size() == 1 && std::isalnum(static_cast<unsigned char>(base[0]))) {
         unsigned char c = static_cast<unsigned char>(base[0]);
         if (alt != 0) {
@@ -262,79 +320,12 @@ bool keyFromName(const std::string& name, KeyPress* key) {
     return false;
 }
 
-namespace {
-
-bool readCommand(const std::string& line, ScriptLine* command, std::string* error) {
-    const std::string text = trim(line);
-    if (text.empty() || text[0] == '#')
-        return true;
-    std::size_t space = text.find_first_of(" \t");
-    std::string verb = text.substr(0, space);
-    std::string rest = space == std::string::npos ? "" : trim(text.substr(space + 1));
-    std::istringstream words(rest);
-    std::vector<std::string> args;
-    for (std::string word; words >> word;)
-        args.push_back(word);
-
-    command->verb = verb;
-    if ((verb == "wait-paint" || verb == "deactivate" || verb == "activate") && args.empty())
-        return true;
-    if (verb == "sleep" && args.size() == 1) {
-        if (!parseLong(args[0], &command->x) || command->x < 0) {
-            *error = "sleep wants milliseconds";
-            return false;
-        }
-        return true;
-    }
-    if (verb == "click" && args.size() == 2) {
-        if (!parseLong(args[0], &command->x) || !parseLong(args[1], &command->y)) {
-            *error = "click wants X Y";
-            return false;
-        }
-        return true;
-    }
-    if (verb == "click-dialog" && args.size() == 1) {
-        if (!parseLong(args[0], &command->x) || command->x < 0 || command->x > 0xFFFF) {
-            *error = "click-dialog wants a control id";
-            return false;
-        }
-        return true;
-    }
-    if (verb == "key" && args.size() == 1) {
-        if (!keyFromName(args[0], &command->key)) {
-            *error = "unknown key " + args[0];
-            return false;
-        }
-        return true;
-    }
-    if ((verb == "click-text" || verb == "type") && !rest.empty()) {
-        command->text = rest;
-        return true;
-    }
-    if (verb == "frame" && args.size() == 1) {
-        if (args[0] != "minimise" && args[0] != "maximise" && args[0] != "restore") {
-            *error = "frame wants minimise, maximise or restore";
-            return false;
-        }
-        command->text = args[0];
-        return true;
-    }
-    if ((verb == "screenshot" || verb == "dump") && args.size() == 1) {
-        command->text = args[0];
-        return true;
-    }
-    *error = "not a command";
-    return false;
-}
-
-} // namespace
-
-bool parseScriptLine(const std::string& line, ScriptLine* command, std::string* error) {
+Status parseScriptLine(const std::string& line, ScriptLine* command) {
     *command = ScriptLine{};
-    if (readCommand(line, command, error))
-        return true;
-    *command = ScriptLine{}; // a refused line is no command
-    return false;
+    Status read = readCommand(line, command);
+    if (!read)
+        *command = ScriptLine{}; // a refused line is no command
+    return read;
 }
 
 void startScript() {
@@ -376,13 +367,12 @@ int scriptAtIdle() {
     while (script.next < script.lines.size()) {
         std::size_t index = script.next++;
         ScriptLine command;
-        std::string error;
-        if (!parseScriptLine(script.lines[index], &command, &error))
-            stopScript(index, error);
+        if (Status read = parseScriptLine(script.lines[index], &command); !read)
+            stopScript(index, read.reason);
         if (command.verb.empty())
             continue;
-        if (!runCommand(command, &error))
-            stopScript(index, error);
+        if (Status ran = runCommand(command); !ran)
+            stopScript(index, ran.reason);
         if (!script.waitingForPaint)
             script.paintsSeen = paintRecord.programPassesEnded;
         return 0;
@@ -405,10 +395,9 @@ bool screenshotAtIdle() {
     if (screenshot.path.empty() || screenshot.done || !paintRecord.mainPainted)
         return false;
     screenshot.done = true;
-    std::string error;
-    if (!writeDesktopPng(screenshot.path, &error)) {
+    if (Status written = writeDesktopPng(screenshot.path); !written) {
         std::fprintf(stderr, "pm: cannot write the screenshot %s: %s\n", screenshot.path.c_str(),
-                     error.c_str());
+                     written.reason.c_str());
         screenshot.failed = true;
     }
     WinPostMsg(NULLHANDLE, WM_QUIT, nullptr, nullptr);

@@ -3,7 +3,8 @@
 // main window's first paint, then WM_QUIT.
 #pragma once
 
-#include "pm/pm.h"
+#include "platform/Status.h"
+#include "pm/types.h"
 
 #include <string>
 
@@ -20,7 +21,7 @@ bool keyFromName(const std::string& name, KeyPress* key);
 
 // One script line read into its command: `verb` names it, and what it takes
 // is in `x` and `y` (numbers), `key` or `text` (the rest of the line, or one
-// word for a file name).
+// word for a file name or a frame change).
 struct ScriptLine {
     std::string verb; // empty for a blank line or a comment
     LONG x = 0;
@@ -28,9 +29,9 @@ struct ScriptLine {
     KeyPress key;
     std::string text;
 };
-// Reads one line without running it; false with `error` set when the line is
-// not a command or its arguments are wrong.
-bool parseScriptLine(const std::string& line, ScriptLine* command, std::string* error);
+// Reads one line without running it; fails with the reason when the line is
+// not a command or its arguments are wrong, and then leaves no command.
+Status parseScriptLine(const std::string& line, ScriptLine* command);
 
 // The exit status of a run whose script cannot be read or has a bad line:
 // the error is on standard error and the program ends at once.
@@ -48,4 +49,4 @@ bool screenshotAtIdle();
 bool screenshotFailed();
 
 // One line per showing window and control, topmost window first.
-bool writeDump(const std::string& path, std::string* error);
+Status writeDump(const std::string& path);
