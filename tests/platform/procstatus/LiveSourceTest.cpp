@@ -650,9 +650,10 @@ int snapshotsUnderALowDescriptorLimit() {
             return 3;
         if (countOpenFds() > before + 44 + 2)
             return 4;
-        // More stat files than the budget: every round ends with it full, so
-        // a closed descriptor always gives its place back.
-        if (countOpenFds() < before + 44)
+        // More stat files than the budget: from the second snapshot on (the
+        // first keeps none) every round ends with it full, so a closed
+        // descriptor always gives its place back.
+        if (round > 0 && countOpenFds() < before + 44)
             return 5;
     }
     return 0;
