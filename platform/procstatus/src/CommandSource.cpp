@@ -230,9 +230,10 @@ void CommandSource::readerLoop() {
             posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGMASK |
                                                             POSIX_SPAWN_SETSIGDEF |
                                                             POSIX_SPAWN_SETSID);
-            char shell[] = "sh", dashC[] = "-c";
+            // "--": a command that starts with a dash is still the command.
+            char shell[] = "sh", dashC[] = "-c", endOfOptions[] = "--";
             std::string text = command_;
-            char* arguments[] = {shell, dashC, text.data(), nullptr};
+            char* arguments[] = {shell, dashC, endOfOptions, text.data(), nullptr};
             const int spawnError = posix_spawn(&pid, "/bin/sh", &spawn.actions, &spawn.attributes,
                                                arguments, environment_.data());
             // Only the command writes to the pipe: its end shows when it stops.
