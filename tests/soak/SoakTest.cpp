@@ -135,7 +135,7 @@ TEST(Soak, ChurnLeavesBothProgramsWorkingAndOrmicFlat) {
     writeFileAtomically(folder / "profile.ini", "[ORMIC]\nINTERVAL=0000\n");
     // Each round lasts at least its 200 ms pause: enough rounds to outlast
     // the churn with room to spare.
-    const std::vector<std::string> script = soakScript(folder, seconds * 5 + 20);
+    const std::vector<std::string> script = soakScript(folder, seconds * 5 + 60);
     {
         std::ofstream file(folder / "script.txt");
         for (const std::string& line : script)
