@@ -3,7 +3,25 @@
 #include "Lists.h"
 #include "Output.h"
 
+#include "procstatus/DosQProcStatus.h"
+
 namespace qv {
+
+namespace {
+
+// Records key the snapshot by ids that may stand in for wider ones; the
+// tables show the system's own, as ps and kill know them.
+SystemProcessIds systemIdsOf(const ProcessRecordHead& record) {
+    SystemProcessIds ids{record.pid, record.parentPid, record.sessionId};
+    procstatusSystemIds(record.pid, &ids);
+    return ids;
+}
+
+unsigned shown(pid_t id) {
+    return static_cast<unsigned>(id);
+}
+
+} // namespace
 
 void printBanner() {
     outFormat("\n%s\n", BANNER_TEXT);
@@ -17,18 +35,23 @@ void printUsage() {
 
 void printProcessTable() {
     outText("\nSID     PID    PPID   THR   CMD\n");
-    for (const ProcessItem* process = processList; process != nullptr; process = process->next)
-        outFormat("%3x   %5x   %5x   %3d   %s\n", process->record.sessionId, process->record.pid,
-                  process->record.parentPid, process->threadCount, process->name);
+    for (const ProcessItem* process = processList; process != nullptr; process = process->next) {
+        const SystemProcessIds ids = systemIdsOf(process->record);
+        outFormat("%3x   %5x   %5x   %3d   %s\n", shown(ids.sessionId), shown(ids.pid),
+                  shown(ids.parentPid), process->threadCount, process->name);
+    }
     outText("\n\n");
 }
 
 void printThreadTable() {
     outText("S            PID   PPID   TID    PRI    CMD\n");
-    for (const threadItem* thread = threadList; thread != nullptr; thread = thread->next)
+    for (const threadItem* thread = threadList; thread != nullptr; thread = thread->next) {
+        SystemProcessIds ids{thread->record.pid, thread->ownerParentPid, 0};
+        procstatusSystemIds(thread->record.pid, &ids);
         outFormat("%-11s%5x %5x  %5x  %5x    %-s\n", threadStateName(thread->record.state),
-                  thread->record.pid, thread->ownerParentPid, thread->record.tid,
-                  thread->record.priority, thread->ownerName);
+                  shown(ids.pid), shown(ids.parentPid), thread->record.tid, thread->record.priority,
+                  thread->ownerName);
+    }
     outText("\n\n");
 }
 

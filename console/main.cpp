@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     // Out before the status call, so that its messages on standard error
     // follow the banner on a terminal.
     outFlush();
+    // Kernel threads are listed, as ps -e lists them.
+    procstatusIncludeKernelThreads(true);
     if (DosQProcStatus(FarPointer{dataSegment, STATUS_SEGMENT_BASE}, STATUS_BUFFER_SIZE) != 0)
         statusCallFailed();
 

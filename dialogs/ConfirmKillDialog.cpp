@@ -5,6 +5,7 @@
 #include "COLOUR.h"
 #include "DialogProcs.h"
 #include "ProcessTree.h"
+#include "SystemIds.h"
 
 #include <cstdio>
 
@@ -15,7 +16,7 @@ MRESULT confirmKillDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
         const sortedItem* item = AppState.selectedItem;
         char question[80];
         std::snprintf(question, sizeof question, "Are you sure you want to kill process %s (0x%x)?",
-                      item->name, static_cast<unsigned>(item->pid));
+                      item->name, systemPidOf(item->pid));
         WinSetDlgItemText(dialog, IDC_CONFIRM_TEXT, question);
         return MRFROMLONG(TRUE);
     }

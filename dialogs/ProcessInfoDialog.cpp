@@ -5,6 +5,9 @@
 #include "DialogProcs.h"
 #include "DialogState.h"
 #include "ProcessTree.h"
+#include "SystemIds.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -22,8 +25,14 @@ MRESULT processInfoDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
         const sortedItem* item = AppState.selectedItem;
         WinSetDlgItemShort(dialog, IDC_CHILD_COUNT, item->childCount, FALSE);
         WinSetDlgItemShort(dialog, IDC_THREAD_COUNT, item->threadCount, FALSE);
-        WinSetDlgItemShort(dialog, IDC_PID, item->pid, FALSE);
-        WinSetDlgItemShort(dialog, IDC_PARENT_PID, item->parentPid, FALSE);
+        // The parent as the system knows it, also for a process that stands
+        // as a root because its parent is not in the picture.
+        const SystemProcessIds ids = systemIdsOf(*item);
+        char text[16];
+        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(ids.pid));
+        WinSetDlgItemText(dialog, IDC_PID, text);
+        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(ids.parentPid));
+        WinSetDlgItemText(dialog, IDC_PARENT_PID, text);
         WinSetDlgItemText(dialog, IDC_PROCESS_NAME, item->name);
         return MRFROMLONG(TRUE);
     }

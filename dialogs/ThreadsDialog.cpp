@@ -8,6 +8,7 @@
 #include "LeadingNumber.h"
 #include "ProcessTree.h"
 #include "StatusBuffer.h"
+#include "SystemIds.h"
 
 #include <cstdio>
 
@@ -33,7 +34,8 @@ void showThreadDetails(HWND dialog, const threadItem* thread) {
     std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(thread->priority));
     WinSetDlgItemText(dialog, IDC_PRIORITY, text);
     WinSetDlgItemShort(dialog, IDC_TID, thread->tid, FALSE);
-    WinSetDlgItemShort(dialog, IDC_OWNER_PID, thread->pid, FALSE);
+    std::snprintf(text, sizeof text, "%u", systemPidOf(thread->pid));
+    WinSetDlgItemText(dialog, IDC_OWNER_PID, text);
     WinSetDlgItemText(dialog, IDC_OWNER_NAME, AppState.selectedItem->name);
     std::snprintf(text, sizeof text, "%s", threadStateName(thread->state));
     WinSetDlgItemText(dialog, IDC_STATE, text);
@@ -64,7 +66,7 @@ void initialise(HWND dialog) {
     const sortedItem* item = AppState.selectedItem;
     char text[80];
     std::snprintf(text, sizeof text, "Threads running in %s (0x%x):", item->name,
-                  static_cast<unsigned>(item->pid));
+                  systemPidOf(item->pid));
     WinSetDlgItemText(dialog, IDC_THREADS_TITLE, text);
     for (const threadItem* t = item->threads; t != nullptr; t = t->nextInProcess) {
         std::snprintf(text, sizeof text, "%d", static_cast<int>(t->tid));

@@ -109,7 +109,7 @@ const DialogItemTemplate refreshItems[] = {
 
 const DialogItemTemplate aboutItems[] = {
     {0, WC_STATIC, "Ormic v1.62", 0, 77, 193, 8, CENTRED_TEXT},
-    {IDC_ABOUT_DESCRIPTION, WC_STATIC, "A Graphical View of Processes Running in OS/2", 0, 65, 215,
+    {IDC_ABOUT_DESCRIPTION, WC_STATIC, "A Graphical View of Processes Running in Linux", 0, 65, 215,
      8, CENTRED_TEXT},
     {0, WC_STATIC, "Linux edition by the ormic project", 0, 44, 215, 8, CENTRED_TEXT},
     {0, WC_STATIC, "Report problems to the ormic project", 0, 34, 215, 8, CENTRED_TEXT},

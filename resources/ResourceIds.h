@@ -14,6 +14,7 @@ inline constexpr USHORT IDM_COLOURS = 263;
 inline constexpr USHORT IDM_ABOUT = 264;
 inline constexpr USHORT IDM_REFRESH = 265;
 inline constexpr USHORT IDM_FONT = 266;
+inline constexpr USHORT IDM_KERNEL_THREADS = 269; // checked while kernel threads are shown
 
 // The parts of the resource table that live in files of their own.
 extern const MenuTemplate mainMenu;

@@ -19,10 +19,11 @@ inline constexpr std::size_t FONT_FACE_SIZE = 80;
 inline constexpr std::size_t REFRESH_THREAD_STACK_SIZE = 4096;
 
 // Bits of AppState.startupFlags.
-inline constexpr BYTE STARTUP_FONTFACE_READ = 0x01; // FONTFACE came from the profile
-inline constexpr BYTE STARTUP_FONTSIZE_READ = 0x02; // FONTSIZE came from the profile
-inline constexpr BYTE STARTUP_TIME_CRITICAL = 0x08; // option /G
-inline constexpr BYTE STARTUP_ALWAYS_REDRAW = 0x10; // option /N
+inline constexpr BYTE STARTUP_FONTFACE_READ = 0x01;  // FONTFACE came from the profile
+inline constexpr BYTE STARTUP_FONTSIZE_READ = 0x02;  // FONTSIZE came from the profile
+inline constexpr BYTE STARTUP_TIME_CRITICAL = 0x08;  // option /G
+inline constexpr BYTE STARTUP_ALWAYS_REDRAW = 0x10;  // option /N
+inline constexpr BYTE STARTUP_KERNEL_THREADS = 0x20; // option /K
 
 struct AppSettingsRecord {
     ULONG textColour; // 0x00RRGGBB or colourUnset
@@ -31,8 +32,9 @@ struct AppSettingsRecord {
     USHORT refreshInterval; // seconds
     SHORT fontSize;         // decipoints
     char fontFace[FONT_FACE_SIZE];
-    POINTL windowPos; // lower-left corner of the frame, desktop pels
-    SIZEL windowSize; // frame width and height
+    POINTL windowPos;     // lower-left corner of the frame, desktop pels
+    SIZEL windowSize;     // frame width and height
+    USHORT kernelThreads; // 1: the kernel's own threads are shown; kept for the next run
 };
 
 struct AppStateRecord {
@@ -50,7 +52,8 @@ struct AppStateRecord {
     USHORT processKilled;
     sortedItem* selectedItem; // valid only while infoDialogOpen is 1
     BYTE startupFlags;
-    LONG deviceColours; // CAPS_COLORS of the display
+    LONG deviceColours;      // CAPS_COLORS of the display
+    BYTE kernelThreadsShown; // in this run's snapshots: the setting, or /K
 };
 
 extern AppSettingsRecord AppSettings;
@@ -61,6 +64,10 @@ extern AppStateRecord AppState;
 bool loadSettings();
 // Writes every setting to the user profile.
 void saveSettings();
+
+// Takes kernel threads into the snapshots, or leaves them out, as
+// kernelThreadsShown says, and checks the menu item while they are in.
+void applyKernelThreadChoice();
 
 // Sets the option bits of startupFlags from the arguments after the program
 // name; parsing stops at the first argument it does not know.

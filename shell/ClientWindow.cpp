@@ -53,6 +53,13 @@ MRESULT handleCommand(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case IDM_FONT:
         runDialog(fontDialogProc, IDD_FONT);
         break;
+    case IDM_KERNEL_THREADS:
+        // Kept for the next run too, even when /K showed them for this one.
+        AppState.kernelThreadsShown = AppState.kernelThreadsShown != 0 ? 0 : 1;
+        AppSettings.kernelThreads = AppState.kernelThreadsShown;
+        applyKernelThreadChoice();
+        refreshSnapshot();
+        break;
     default:
         return WinDefWindowProc(window, msg, mp1, mp2);
     }

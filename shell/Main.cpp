@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
     WinRegisterClass(AppState.anchorBlock, CLIENT_CLASS, clientWindowProc, CS_SIZEREDRAW, 0);
 
     const bool savedGeometry = loadSettings();
+    AppState.kernelThreadsShown =
+        AppSettings.kernelThreads != 0 || (AppState.startupFlags & STARTUP_KERNEL_THREADS) != 0;
     ULONG frameFlags = FRAME_FLAGS;
     AppState.frameWindow =
         WinCreateStdWindow(HWND_DESKTOP, savedGeometry ? 0 : WS_VISIBLE, &frameFlags, CLIENT_CLASS,
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
         WinSetWindowPos(AppState.frameWindow, HWND_TOP, lowSixteen(AppSettings.windowPos.x),
                         lowSixteen(AppSettings.windowPos.y), lowSixteen(AppSettings.windowSize.cx),
                         lowSixteen(AppSettings.windowSize.cy), PLACE_AND_SHOW);
+
+    applyKernelThreadChoice();
 
     if ((AppState.startupFlags & STARTUP_TIME_CRITICAL) != 0)
         DosSetPrty(PRTYS_PROCESS, PRTYC_TIMECRITICAL, PRTYD_MAXIMUM, 0);

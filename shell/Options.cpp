@@ -1,4 +1,4 @@
-// The two command-line options, each as /X, /x, -X or -x.
+// The command-line options, each as /X, /x, -X or -x.
 #include "AppSettings.h"
 
 namespace {
@@ -14,6 +14,9 @@ BYTE optionBit(const char* argument) {
     case 'N':
     case 'n':
         return STARTUP_ALWAYS_REDRAW;
+    case 'K':
+    case 'k':
+        return STARTUP_KERNEL_THREADS;
     default:
         return 0;
     }

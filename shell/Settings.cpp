@@ -111,6 +111,9 @@ bool loadSettings() {
         AppSettings.fontFace[FONT_FACE_SIZE - 1] = '\0';
         AppState.startupFlags |= STARTUP_FONTFACE_READ;
     }
+    // Absent, as in profiles written before the key: kernel threads hidden.
+    if (!readShort("KERNELTHREADS", &AppSettings.kernelThreads))
+        AppSettings.kernelThreads = 0;
 
     if (!readPair("WINDOWPOS", &AppSettings.windowPos.x, &AppSettings.windowPos.y))
         return false;
@@ -126,4 +129,5 @@ void saveSettings() {
     writeShort("INTERVAL", AppSettings.refreshInterval);
     writeKey("FONTFACE", reinterpret_cast<const BYTE*>(AppSettings.fontFace), FONT_FACE_SIZE);
     writeShort("FONTSIZE", static_cast<std::uint16_t>(AppSettings.fontSize));
+    writeShort("KERNELTHREADS", AppSettings.kernelThreads);
 }

@@ -312,6 +312,46 @@ TEST_F(Qv, LongOutputArrivesWholeThroughAPipe) {
     }
 }
 
+TEST_F(Qv, ShowsTheSystemsIdsAndListsKernelThreads) {
+    FakeProcTree tree;
+    tree.add({.pid = 1, .name = "init", .parentPid = 0, .sessionId = 1});
+    tree.add({.pid = 2, .name = "kthreadd", .parentPid = 0, .sessionId = 0, .flags = 0x00208040});
+    tree.add({.pid = 70000, .name = "bash", .parentPid = 1, .sessionId = 70000});
+    tree.add({.pid = 4000000,
+              .name = "vim",
+              .parentPid = 70000,
+              .sessionId = 70000,
+              .threads = {{.tid = 4000000}, {.tid = 4000007}}});
+    const RunResult result =
+        runProgram(QV_PATH, {.args = {"-nt"}, .env = {{"PROCSTATUS_PROC", tree.root}}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "") << "nothing to say about stand-ins";
+    // Columns grow where an id needs more digits.
+    for (const std::string row :
+         {"  0       2       0     1   kthreadd\n", "11170   3d0900   11170     2   vim\n",
+          "11170   11170       1     1   bash\n", "Blocked    3d0900 11170      2    20f    vim\n",
+          "Blocked    3d0900 11170      1    20f    vim\n",
+          "Blocked    11170     1      1    20f    bash\n"})
+        EXPECT_NE(result.out.find("\n" + row), std::string::npos) << row << result.out;
+}
+
+TEST_F(Qv, ACaptureShowsTheIdsItCarries) {
+    BufferBuilder b;
+    b.process(1, 0, 1, 1);
+    b.systemIds(b.process(0xfffe, 1, 0xfffe, 2), 123456, 1, 123456);
+    b.module(1, "init");
+    b.module(2, "server");
+    b.thread(0xfffe, 1, 0x200, 2);
+    b.end();
+    const RunResult result = run({"-nt"}, capture(b));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\n1e240   1e240       1     1   server\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\nReady      1e240     1      1    200    server\n"),
+              std::string::npos)
+        << result.out;
+}
+
 int countProcEntries() {
     int count = 0;
     DIR* proc = opendir("/proc");

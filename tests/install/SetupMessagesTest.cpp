@@ -54,7 +54,7 @@ TEST(InformationOptions, AnswerOnStandardOutputWithoutADisplay) {
     const Case cases[] = {
         {ORMIC_PATH, "--version", std::string("ormic ") + ORMIC_VERSION + "\n"},
         {QV_PATH, "--version", std::string("qv ") + ORMIC_VERSION + "\n"},
-        {ORMIC_PATH, "--help", "Usage: ormic [/G] [/N]\n"},
+        {ORMIC_PATH, "--help", "Usage: ormic [/G] [/N] [/K]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + " " + c.argument);
@@ -111,6 +111,7 @@ TEST(BadSettings, OneLineNamingTheVariableThenStatus1) {
         {"PROCSTATUS_PROC", "", "PROCSTATUS_PROC is set but empty"},
         {"PROCSTATUS_PROC", (folder / "missing").string(), "accepts a folder laid out as /proc"},
         {"PROCSTATUS_PROC", notACapture, "is not a folder"},
+        {"PROCSTATUS_COMMAND", "", "PROCSTATUS_COMMAND is set but empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable + "=\"" + c.value + "\"");
@@ -138,6 +139,7 @@ TEST(BadSettings, QvFailsItsSnapshotWithTheSameReason) {
         {"PROCSTATUS_CAPTURE", "", "PROCSTATUS_CAPTURE is set but empty"},
         {"PROCSTATUS_PROC", "", "PROCSTATUS_PROC is set but empty"},
         {"PROCSTATUS_PROC", "/nonexistent-folder", "accepts a folder laid out as /proc"},
+        {"PROCSTATUS_COMMAND", "", "PROCSTATUS_COMMAND is set but empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable + "=\"" + c.value + "\"");

@@ -1,3 +1,4 @@
+#include "BufferBuilder.h"
 #include "StatusBuffer.h"
 #include "kernel/kernel.h"
 #include "procstatus/DosQProcStatus.h"
@@ -140,6 +141,48 @@ TEST(KillProcess, RefusesWhatIsNotAProcessOfTheSnapshot) {
     }
     EXPECT_EQ(DosKillProcess(DKP_PROCESS, unknown), ERROR_INVALID_PROCID);
     EXPECT_TRUE(target.running());
+}
+
+// A snapshot that did not come from this machine's /proc names no process
+// here, even when one of its ids is the pid of a real one.
+TEST(KillProcess, RefusesEveryProcessOfACaptureOrOfACommand) {
+    Child target;
+    spawnChild(&target, {"sleep", "305"});
+    if (target.pid > 0xFFFF) {
+        GTEST_SKIP() << "pid " << target.pid << " does not fit a capture";
+    }
+    const PID id = static_cast<PID>(target.pid);
+    BufferBuilder builder;
+    builder.process(id, 1, 1, 1);
+    builder.module(1, "sleep");
+    builder.thread(id, 1, 0x200, 2);
+    builder.end();
+    const fs::path capture =
+        fs::temp_directory_path() / ("kill-capture-" + std::to_string(getpid()) + ".cap");
+    builder.writeCapture(capture.string());
+
+    struct Case {
+        const char* variable;
+        std::string value;
+    };
+    for (const Case& c :
+         {Case{"PROCSTATUS_CAPTURE", capture.string()},
+          Case{"PROCSTATUS_COMMAND", "cat '" + capture.string() + "'; exec sleep 600"}}) {
+        SCOPED_TRACE(c.variable);
+        takeSnapshot(); // live: the id names the process now
+        ASSERT_EQ(snapshotIdOf(target.pid), id);
+        setenv(c.variable, c.value.c_str(), 1);
+        takeSnapshot();
+        unsetenv(c.variable);
+        EXPECT_EQ(DosKillProcess(DKP_PROCESS, id), ERROR_INVALID_PROCID);
+        EXPECT_TRUE(target.running());
+    }
+    fs::remove(capture);
+
+    takeSnapshot();
+    EXPECT_EQ(DosKillProcess(DKP_PROCESS, id), NO_ERROR);
+    const int status = target.reap();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }
 
 // A /proc tree that shows the real child under a stat line of our choosing:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,7 @@ int OrmicRun::run(const std::vector<std::string>& script, int limitSeconds) {
     }
     std::vector<std::string> arguments = launcher;
     arguments.push_back(ORMIC_PATH);
+    arguments.insert(arguments.end(), this->arguments.begin(), this->arguments.end());
     const std::string program = arguments.front();
     arguments.erase(arguments.begin());
     const std::string outputPath = path("output.txt");
@@ -139,10 +141,25 @@ Dump OrmicRun::dump(const std::string& name) const {
             dump.windows.back().controls.push_back(c);
         } else if (kind == "item" && !dump.windows.empty() &&
                    !dump.windows.back().controls.empty()) {
-            dump.windows.back().controls.back().items.push_back(unquote(line, at));
+            DumpControl& control = dump.windows.back().controls.back();
+            control.items.push_back(unquote(line, at));
+            if (line.compare(std::min(at, line.size()), std::string::npos, " checked") == 0)
+                control.checkedItems.push_back(control.items.back());
         }
     }
     return dump;
+}
+
+bool OrmicRun::menuItemChecked(const std::string& dumpName, const std::string& item) const {
+    for (const DumpWindow& window : dump(dumpName).windows)
+        for (const DumpControl& control : window.controls)
+            if (control.windowClass == "menu" && control.id == 0)
+                for (const std::string& text : control.items)
+                    if (text == item)
+                        return std::find(control.checkedItems.begin(), control.checkedItems.end(),
+                                         item) != control.checkedItems.end();
+    ADD_FAILURE() << "no open pull-down in " << dumpName << " has the item " << item;
+    return false;
 }
 
 std::vector<TracePass> OrmicRun::passes() const {

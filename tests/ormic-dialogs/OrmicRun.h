@@ -24,6 +24,7 @@ struct DumpControl {
     bool checked = false;
     bool isDefault = false; // the push button Enter presses
     std::vector<std::string> items;
+    std::vector<std::string> checkedItems; // a menu's items drawn with a check mark
 };
 
 struct DumpWindow {
@@ -62,6 +63,8 @@ struct OrmicRun {
     std::string output; // standard output and error of the last run
     // A command that runs ormic for us (its path is appended), or nothing.
     std::vector<std::string> launcher;
+    // ormic's own arguments.
+    std::vector<std::string> arguments;
 
     OrmicRun();
 
@@ -80,6 +83,9 @@ struct OrmicRun {
     int run(const std::vector<std::string>& script, int limitSeconds = 30);
 
     Dump dump(const std::string& name) const;
+    // Whether the item with this text in the open pull-down of a dump is
+    // checked; fails the test when no open pull-down has it.
+    bool menuItemChecked(const std::string& dumpName, const std::string& item) const;
     std::vector<TracePass> passes() const;
 };
 

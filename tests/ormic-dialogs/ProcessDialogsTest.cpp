@@ -1,6 +1,7 @@
 // The Process Information dialog, the confirmation before termination and
 // the Threads dialog, on the real ormic with a hand-made snapshot.
 #include "COLOUR.h"
+#include "FakeProc.h"
 #include "OrmicRun.h"
 
 #include <gtest/gtest.h>
@@ -272,5 +273,73 @@ INSTANTIATE_TEST_SUITE_P(Codes, ThreadStates,
                          [](const testing::TestParamInfo<StateCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The system's own ids, wherever a dialog shows an id, on a /proc tree with
+// ids wider than 16 bits, which the records key by stand-ins.
+TEST(ProcessDialogIds, AreTheSystemsOwn) {
+    FakeProcTree tree;
+    tree.add({.pid = 1, .name = "systemd", .parentPid = 0});
+    tree.add({.pid = 2, .name = "kthreadd", .parentPid = 0, .flags = 0x00208040});
+    tree.add({.pid = 15, .name = "kworker/0:1", .parentPid = 2, .flags = 0x04208060});
+    tree.add({.pid = 400, .name = "modprobe", .parentPid = 15});
+    tree.add({.pid = 70000, .name = "bash", .parentPid = 1, .sessionId = 70000});
+    tree.add({.pid = 4000000,
+              .name = "vim",
+              .parentPid = 70000,
+              .sessionId = 70000,
+              .threads = {{.tid = 4000000}, {.tid = 4000009}}});
+    OrmicRun ormic;
+    ormic.environment["PROCSTATUS_PROC"] = tree.root;
+    auto dumpTo = [&](const std::string& name) { return "dump " + ormic.path(name); };
+    // Only "~No" is ever answered: these pids may name real processes here.
+    ASSERT_EQ(ormic.run({"wait-paint", "click-text vim", dumpTo("info.txt"),
+                         "click-dialog " + std::to_string(IDC_TERMINATE), dumpTo("confirm.txt"),
+                         "click-dialog 2", "click-dialog " + std::to_string(IDC_THREAD_INFO),
+                         dumpTo("threads.txt"), "click-dialog 1", "click-dialog 2", "wait-paint",
+                         "click-text modprobe", dumpTo("helper.txt"), "click-dialog 2", "key F3"}),
+              0)
+        << ormic.output;
+    EXPECT_EQ(ormic.output.find("stand-in"), std::string::npos) << ormic.output;
+
+    const Dump info = ormic.dump("info.txt");
+    ASSERT_NE(info.topmost(), nullptr);
+    EXPECT_EQ(info.topmost()->control(IDC_PID).text, "4000000");
+    EXPECT_EQ(info.topmost()->control(IDC_PARENT_PID).text, "70000");
+    const Dump confirm = ormic.dump("confirm.txt");
+    ASSERT_NE(confirm.topmost(), nullptr);
+    EXPECT_EQ(confirm.topmost()->control(IDC_CONFIRM_TEXT).text,
+              "Are you sure you want to kill process vim (0x3d0900)?");
+    const Dump threads = ormic.dump("threads.txt");
+    ASSERT_NE(threads.topmost(), nullptr);
+    EXPECT_EQ(threads.topmost()->control(IDC_THREADS_TITLE).text,
+              "Threads running in vim (0x3d0900):");
+    EXPECT_EQ(threads.topmost()->control(IDC_OWNER_PID).text, "4000000");
+    // A root in the picture, its parent being a hidden kernel worker, and
+    // still the parent the system names.
+    const Dump helper = ormic.dump("helper.txt");
+    ASSERT_NE(helper.topmost(), nullptr);
+    EXPECT_EQ(helper.topmost()->control(IDC_PID).text, "400");
+    EXPECT_EQ(helper.topmost()->control(IDC_PARENT_PID).text, "15");
+}
+
+TEST(ProcessDialogIds, OfACaptureAreThoseItCarries) {
+    BufferBuilder b;
+    b.process(1, 0, 1, 1);
+    b.systemIds(b.process(0xfffe, 1, 1, 2), 2345678, 1, 1);
+    b.module(1, "init");
+    b.module(2, "server");
+    b.thread(0xfffe, 1, 0x200, 2);
+    b.end();
+    OrmicRun ormic;
+    ormic.useSnapshot(b);
+    ASSERT_EQ(ormic.run({"wait-paint", "click-text server", "dump " + ormic.path("info.txt"),
+                         "click-dialog 2", "key F3"}),
+              0)
+        << ormic.output;
+    const Dump info = ormic.dump("info.txt");
+    ASSERT_NE(info.topmost(), nullptr);
+    EXPECT_EQ(info.topmost()->control(IDC_PID).text, "2345678");
+    EXPECT_EQ(info.topmost()->control(IDC_PARENT_PID).text, "1");
+}
 
 } // namespace

@@ -536,7 +536,7 @@ TEST_F(SettingsDialogs, TheAboutBoxShowsTheProgramAndClosesEveryWay) {
         for (const DumpControl& c : about.controls)
             texts.push_back(c.text);
         EXPECT_EQ(texts, (std::vector<std::string>{"Ormic v1.62",
-                                                   "A Graphical View of Processes Running in OS/2",
+                                                   "A Graphical View of Processes Running in Linux",
                                                    "Linux edition by the ormic project",
                                                    "Report problems to the ormic project", "~OK"}));
         EXPECT_FALSE(ormic.dump("closed.txt").hasWindow(IDD_ABOUT));

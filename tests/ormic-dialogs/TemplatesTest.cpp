@@ -2,6 +2,7 @@
 // run it: a unique id, a plain bordered frame, controls it can tell apart.
 #include "COLOUR.h"
 #include "DialogTemplates.h"
+#include "ResourceIds.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,29 @@ TEST(DialogTemplates, ControlsAreVisibleWithIdsOfTheirOwn) {
         // Enter presses exactly one button in each.
         EXPECT_EQ(defaults, 1);
     }
+}
+
+// Every command of the menu is told apart by its id, and every item by the
+// letter that chooses it.
+TEST(MainMenu, ItemsHaveIdsAndMnemonicsOfTheirOwn) {
+    std::set<USHORT> ids;
+    std::set<char> letters;
+    for (USHORT b = 0; b < mainMenu.count; ++b) {
+        const MenuItemTemplate& bar = mainMenu.items[b];
+        ids.insert(bar.id);
+        for (USHORT i = 0; i < bar.submenuCount; ++i) {
+            const MenuItemTemplate& item = bar.submenu[i];
+            if ((item.style & MIS_SEPARATOR) != 0)
+                continue;
+            SCOPED_TRACE(item.text);
+            EXPECT_TRUE(ids.insert(item.id).second) << "id " << item.id << " twice";
+            const char* tilde = std::strchr(item.text, '~');
+            ASSERT_NE(tilde, nullptr);
+            EXPECT_TRUE(letters.insert(static_cast<char>(tilde[1] | 0x20)).second)
+                << "letter " << tilde[1] << " twice";
+        }
+    }
+    EXPECT_EQ(ids.count(IDR_MAIN), 0u);
 }
 
 } // namespace

@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OptionCase{{}, 0x00}, OptionCase{{"/G"}, 0x08}, OptionCase{{"/g"}, 0x08},
                     OptionCase{{"-G"}, 0x08}, OptionCase{{"-g"}, 0x08}, OptionCase{{"/N"}, 0x10},
                     OptionCase{{"/n"}, 0x10}, OptionCase{{"-N"}, 0x10}, OptionCase{{"-n"}, 0x10},
-                    OptionCase{{"/g", "-N"}, 0x18},
+                    OptionCase{{"/g", "-N"}, 0x18}, OptionCase{{"/K"}, 0x20},
+                    OptionCase{{"/k"}, 0x20}, OptionCase{{"-K"}, 0x20}, OptionCase{{"-k"}, 0x20},
+                    OptionCase{{"/N", "-k", "/G"}, 0x38}, OptionCase{{"/KN"}, 0x00},
                     // An unknown argument ends parsing; what came before stays.
                     OptionCase{{"/G", "/X", "/N"}, 0x08}, OptionCase{{"x", "/N"}, 0x00},
                     // Empty arguments are skipped.

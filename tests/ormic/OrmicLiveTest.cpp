@@ -73,27 +73,63 @@ std::set<ListedProcess> qvProcesses(const TempFolder& folder) {
     return processes;
 }
 
-TEST(OrmicLive, ShowsALabelForEveryProcessThatQvLists) {
-    OrmicSession session;
-    session.setProfile("INTERVAL", shortBytes(3600));
-    const std::set<ListedProcess> before = qvProcesses(session.folder);
-    session.start({"wait-paint", "key F3"});
-    ASSERT_EQ(session.finish(), 0) << readFile(session.output());
-    const std::set<ListedProcess> after = qvProcesses(session.folder);
-    ASSERT_FALSE(before.empty());
+// Whether the process is one of the kernel's own threads (PF_KTHREAD in
+// field 9 of its stat line); false once it is gone.
+bool isKernelThread(unsigned pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int number = 3; number < 9 && fields >> field; ++number) {
+    }
+    unsigned long flags = 0;
+    fields >> flags;
+    return (flags & 0x00200000) != 0;
+}
 
-    // Processes alive before and after ormic's snapshot were in it; of those,
-    // the ones whose parents all were too stand in the tree.
-    std::set<ListedProcess> stable;
-    std::set_intersection(before.begin(), before.end(), after.begin(), after.end(),
-                          std::inserter(stable, stable.begin()));
+struct LiveComparison {
+    std::set<ListedProcess> before, after, stable;
+    std::set<unsigned> kernelThreads; // of the stable ones
+};
+
+// Lists the system with qv before and after one run of ormic with these
+// options; processes alive at both listings were in ormic's snapshot.
+LiveComparison compareWithQv(OrmicSession& session, const std::vector<std::string>& options) {
+    LiveComparison live;
+    session.setProfile("INTERVAL", shortBytes(3600));
+    live.before = qvProcesses(session.folder);
+    session.start({"wait-paint", "key F3"}, options);
+    EXPECT_EQ(session.finish(), 0) << readFile(session.output());
+    live.after = qvProcesses(session.folder);
+    std::set_intersection(live.before.begin(), live.before.end(), live.after.begin(),
+                          live.after.end(), std::inserter(live.stable, live.stable.begin()));
+    for (const ListedProcess& process : live.stable)
+        if (isKernelThread(process.pid))
+            live.kernelThreads.insert(process.pid);
+    return live;
+}
+
+TEST(OrmicLive, ShowsALabelForEveryUserProcessThatQvListsAndNoKernelThread) {
+    OrmicSession session;
+    const LiveComparison live = compareWithQv(session, {});
+    ASSERT_FALSE(live.before.empty());
+
+    // Of the user's processes, those whose parents all were in the snapshot
+    // stand in the tree; a process whose parent is a kernel thread stands as
+    // a root.
     std::map<unsigned, const ListedProcess*> byPid;
-    for (const ListedProcess& process : stable)
+    for (const ListedProcess& process : live.stable)
         byPid[process.pid] = &process;
     std::map<std::string, int> required;
-    for (const ListedProcess& process : stable) {
+    for (const ListedProcess& process : live.stable) {
+        if (live.kernelThreads.count(process.pid) != 0)
+            continue;
         const ListedProcess* step = &process;
-        for (int guard = 0; step != nullptr && step->parentPid != 0 && guard < 10000; ++guard) {
+        for (int guard = 0; step != nullptr && step->parentPid != 0 &&
+                            live.kernelThreads.count(step->parentPid) == 0 && guard < 10000;
+             ++guard) {
             const auto parent = byPid.find(step->parentPid);
             step = parent == byPid.end() ? nullptr : parent->second;
         }
@@ -109,10 +145,28 @@ TEST(OrmicLive, ShowsALabelForEveryProcessThatQvLists) {
     for (const auto& [name, count] : required)
         EXPECT_GE(drawn[name], count) << name;
 
+    // A kernel thread's name is drawn only as often as user processes have it.
+    std::map<std::string, int> userNames;
+    for (const std::set<ListedProcess>* listing : {&live.before, &live.after}) {
+        std::map<std::string, int> counted;
+        for (const ListedProcess& process : *listing) {
+            if (live.kernelThreads.count(process.pid) == 0)
+                ++counted[process.name];
+        }
+        for (const auto& [name, count] : counted)
+            userNames[name] = std::max(userNames[name], count);
+    }
+    for (const ListedProcess& process : live.stable) {
+        if (live.kernelThreads.count(process.pid) != 0) {
+            EXPECT_LE(drawn[process.name], userNames[process.name])
+                << "kernel thread " << process.name << " drawn";
+        }
+    }
+
     std::set<std::string> listed{"ormic"};
-    for (const ListedProcess& process : before)
+    for (const ListedProcess& process : live.before)
         listed.insert(process.name);
-    for (const ListedProcess& process : after)
+    for (const ListedProcess& process : live.after)
         listed.insert(process.name);
     // A process that started and ended between the two listings (other tests
     // run beside this one) may be drawn without qv seeing it; a few such names
@@ -127,6 +181,24 @@ TEST(OrmicLive, ShowsALabelForEveryProcessThatQvLists) {
         }
     }
     EXPECT_LE(unknownCount, std::max(3, drawnCount / 10)) << "drawn but never listed:" << unknown;
+}
+
+TEST(OrmicLive, WithTheOptionKEveryKernelThreadIsDrawnToo) {
+    OrmicSession session;
+    const LiveComparison live = compareWithQv(session, {"/K"});
+    if (live.kernelThreads.empty())
+        GTEST_SKIP() << "no kernel threads in this pid namespace";
+    const PaintPass pass = session.passes().at(0);
+    std::map<std::string, int> drawn;
+    for (const TracedText& text : pass.texts)
+        ++drawn[comparable(text.text)];
+    std::map<std::string, int> required;
+    for (const ListedProcess& process : live.stable) {
+        if (live.kernelThreads.count(process.pid) != 0)
+            ++required[process.name];
+    }
+    for (const auto& [name, count] : required)
+        EXPECT_GE(drawn[name], count) << name;
 }
 
 TEST(OrmicLive, StartedProcessAppearsAndEndedOneDisappears) {
@@ -161,6 +233,49 @@ TEST(OrmicLive, StartedProcessAppearsAndEndedOneDisappears) {
         15);
     ASSERT_GE(gone, 0) << "the ended process stayed in the picture";
     EXPECT_LE(static_cast<std::size_t>(gone), before + 2);
+}
+
+// Another machine's tree, as ssh would bring it: here a local procsnap
+// streams the snapshots. The tree is the live one, and it follows the
+// system as a local source does.
+TEST(OrmicLive, ACommandSourceDrawsTheLiveTreeAndFollowsIt) {
+    OrmicSession session;
+    const std::string name = "ormrm" + std::to_string(getpid() % 100000);
+    const std::filesystem::path program = session.folder / name;
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+    session.environment["PROCSTATUS_COMMAND"] = std::string("'") + PROCSNAP_PATH + "' --every 1 -";
+    session.setProfile("INTERVAL", shortBytes(1));
+    session.start({"wait-paint", "dump " + (session.folder / "dump.txt").string()});
+    ASSERT_TRUE(session.waitForPasses(1)) << readFile(session.output());
+    const long first = session.waitForPass(0, [](const PaintPass& pass) {
+        return pass.text("ormic") != nullptr && pass.text("procsnap") != nullptr;
+    });
+    ASSERT_GE(first, 0) << "the tree never showed ormic and its procsnap";
+    EXPECT_EQ(session.passes().at(static_cast<std::size_t>(first)).text(name), nullptr);
+
+    std::size_t before = session.passes().size();
+    const pid_t sleeper =
+        startProgram(program.string(), {.arguments = {"60"}, .withoutPlatformSettings = true});
+    const long shown = session.waitForPass(
+        before, [&](const PaintPass& pass) { return pass.text(name) != nullptr; }, 20);
+    EXPECT_GE(shown, 0) << "the new process was never drawn";
+
+    before = session.passes().size();
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+    const long gone = session.waitForPass(
+        before, [&](const PaintPass& pass) { return pass.drew() && pass.text(name) == nullptr; },
+        20);
+    EXPECT_GE(gone, 0) << "the ended process stayed in the picture";
+
+    // The frame keeps the title it is given, whatever the source.
+    const std::vector<std::string> dump = readLines(session.folder / "dump.txt");
+    ASSERT_FALSE(dump.empty());
+    EXPECT_EQ(dump.front().substr(dump.front().find(' ', 7)), " \"\"");
+    session.stop();
+    EXPECT_EQ(readFile(session.output()), "") << "no failure, no message";
 }
 
 } // namespace

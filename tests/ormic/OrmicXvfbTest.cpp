@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +59,50 @@ TEST(OrmicXvfb, RealWindowShowsTheSameTree) {
     // The picture of the X screen holds the window's background and labels.
     const std::map<std::uint32_t, long> counts = colourCounts(real.folder / "screen.png");
     const long area = static_cast<long>(passes[0].width) * passes[0].height;
+    EXPECT_GT(counts.count(0x492400) ? counts.at(0x492400) : 0, area / 2);
+    EXPECT_GT(counts.count(0x49FF00) ? counts.at(0x49FF00) : 0, 50);
+}
+
+// The real window on a command source: procsnap streams this machine's
+// snapshots, as it would another's over ssh, and the window follows them.
+TEST(OrmicXvfb, ACommandSourceDrawsTheLiveTreeAndFollowsIt) {
+    OrmicSession real;
+    const std::string name = "ormxv" + std::to_string(getpid() % 100000);
+    const std::filesystem::path program = real.folder / name;
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    real.setProfile("INTERVAL", shortBytes(1));
+    std::ofstream(real.folder / "command") << "'" << PROCSNAP_PATH << "' --every 1 -";
+
+    const std::string log = (real.folder / "xvfb.txt").string();
+    const pid_t run = startProgram(
+        XVFB_RUN_TEST, {.arguments = {XVFB_ORMIC_RUN, ormicPath(), real.folder.path.string()},
+                        .withoutPlatformSettings = true,
+                        .outputFile = log,
+                        .errorFile = log});
+    const long first = real.waitForPass(
+        0, [](const PaintPass& pass) { return pass.text("procsnap") != nullptr; }, 60);
+    ASSERT_GE(first, 0) << readFile(log) << readFile(real.output());
+
+    std::size_t before = real.passes().size();
+    const pid_t sleeper =
+        startProgram(program.string(), {.arguments = {"60"}, .withoutPlatformSettings = true});
+    const long shown = real.waitForPass(
+        before, [&](const PaintPass& pass) { return pass.text(name) != nullptr; }, 30);
+    EXPECT_GE(shown, 0) << "the new process was never drawn";
+    before = real.passes().size();
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+    const long gone = real.waitForPass(
+        before, [&](const PaintPass& pass) { return pass.drew() && pass.text(name) == nullptr; },
+        30);
+    EXPECT_GE(gone, 0) << "the ended process stayed in the picture";
+
+    std::ofstream(real.folder / "stop").close();
+    ASSERT_EQ(waitForProgram(run, 90), 0) << readFile(log) << readFile(real.output());
+    const std::vector<PaintPass> passes = real.passes();
+    const std::map<std::uint32_t, long> counts = colourCounts(real.folder / "screen.png");
+    const long area = static_cast<long>(passes.back().width) * passes.back().height;
     EXPECT_GT(counts.count(0x492400) ? counts.at(0x492400) : 0, area / 2);
     EXPECT_GT(counts.count(0x49FF00) ? counts.at(0x49FF00) : 0, 50);
 }

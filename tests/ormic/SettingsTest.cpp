@@ -62,8 +62,15 @@ TEST_F(SettingsTest, EmptyProfileGivesTheDefaults) {
     EXPECT_EQ(AppSettings.refreshInterval, 2);
     EXPECT_EQ(AppSettings.fontSize, 0);
     EXPECT_STREQ(AppSettings.fontFace, "");
+    EXPECT_EQ(AppSettings.kernelThreads, 0) << "kernel threads hidden";
     EXPECT_EQ(AppState.startupFlags, 0);
     EXPECT_EQ(AppState.refreshEnabled, 1);
+}
+
+TEST_F(SettingsTest, KernelThreadsAreReadWhateverTheGeometry) {
+    store("KERNELTHREADS", {0x01, 0x00});
+    EXPECT_FALSE(loadSettings()) << "no geometry stored";
+    EXPECT_EQ(AppSettings.kernelThreads, 1);
 }
 
 TEST_F(SettingsTest, PositionWithoutSizeIsNoSavedGeometry) {
@@ -118,6 +125,7 @@ TEST_F(SettingsTest, SaveWritesEveryKeyWithItsByteLayout) {
     std::strcpy(AppSettings.fontFace, "Tms Rmn");
     AppSettings.windowPos = POINTL{-5, 300};
     AppSettings.windowSize = SIZEL{640, 480};
+    AppSettings.kernelThreads = 1;
     saveSettings();
 
     const struct {
@@ -132,6 +140,7 @@ TEST_F(SettingsTest, SaveWritesEveryKeyWithItsByteLayout) {
         {"INTERVAL", {0x34, 0x12}},
         {"FONTFACE", faceBytes("Tms Rmn")},
         {"FONTSIZE", {0x64, 0x00}},
+        {"KERNELTHREADS", {0x01, 0x00}},
     };
     for (const auto& entry : expected) {
         Bytes value;
@@ -150,7 +159,7 @@ TEST_F(SettingsTest, SaveWritesEveryKeyWithItsByteLayout) {
         EXPECT_LT(positions[i - 1], positions[i]) << expected[i].key;
 }
 
-TEST_F(SettingsTest, RoundTripOfAllEightKeys) {
+TEST_F(SettingsTest, RoundTripOfEveryKey) {
     AppSettings.textColour = 0x123456;
     AppSettings.lineColour = 0xABCDEF;
     AppSettings.backColour = colourUnset;
@@ -159,6 +168,7 @@ TEST_F(SettingsTest, RoundTripOfAllEightKeys) {
     std::strcpy(AppSettings.fontFace, "Courier Bold");
     AppSettings.windowPos = POINTL{-32768, 32767};
     AppSettings.windowSize = SIZEL{1, 65535};
+    AppSettings.kernelThreads = 1;
     const AppSettingsRecord written = AppSettings;
     saveSettings();
 
@@ -174,6 +184,7 @@ TEST_F(SettingsTest, RoundTripOfAllEightKeys) {
     EXPECT_EQ(AppSettings.windowPos.y, written.windowPos.y);
     EXPECT_EQ(AppSettings.windowSize.cx, written.windowSize.cx);
     EXPECT_EQ(AppSettings.windowSize.cy, written.windowSize.cy);
+    EXPECT_EQ(AppSettings.kernelThreads, 1);
     EXPECT_EQ(AppState.startupFlags, STARTUP_FONTFACE_READ | STARTUP_FONTSIZE_READ);
 }
 

@@ -530,6 +530,58 @@ TEST_F(StdWindow, MenuItemChosenWithTheMouse) {
     EXPECT_FALSE(WinIsWindow(1, pulldown));
 }
 
+// Pels of an item's left margin that differ from its corner's: the check mark.
+int markPels(HWND pulldown, int index) {
+    const RECTL r = menuItemRect(pulldown, index);
+    const Window* w = windowOf(pulldown);
+    const std::uint32_t background = pixelAt(w->surface, r.xLeft + 1, r.yBottom + 1);
+    int count = 0;
+    for (LONG x = r.xLeft; x < r.xLeft + 10; ++x)
+        for (LONG y = r.yBottom; y < r.yTop; ++y)
+            count += pixelAt(w->surface, x, y) != background;
+    return count;
+}
+
+TEST_F(StdWindow, ItemAttributesAreSetAskedDrawnAndDumped) {
+    HWND bar = WinWindowFromID(frame, FID_MENU);
+    auto query = [&](USHORT id, USHORT mask) {
+        return SHORT1FROMMR(
+            WinSendMsg(bar, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(mask, 0)));
+    };
+    auto set = [&](USHORT id, BOOL inPulldowns, USHORT mask, USHORT value) {
+        return SHORT1FROMMR(WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(id, inPulldowns),
+                                       MPFROM2SHORT(mask, value)));
+    };
+    EXPECT_EQ(query(IDM_FIRST, MIA_CHECKED), 0);
+    EXPECT_EQ(query(IDM_OFF, MIA_DISABLED | MIA_CHECKED), MIA_DISABLED) << "as the template says";
+    EXPECT_FALSE(set(IDM_FIRST, FALSE, MIA_CHECKED, MIA_CHECKED)) << "not in the bar itself";
+    EXPECT_FALSE(set(99, TRUE, MIA_CHECKED, MIA_CHECKED)) << "no such item";
+    EXPECT_TRUE(set(IDM_FIRST, TRUE, MIA_CHECKED, MIA_CHECKED));
+    EXPECT_EQ(query(IDM_FIRST, MIA_CHECKED | MIA_DISABLED), MIA_CHECKED);
+
+    clickItem(bar, 0);
+    HWND pulldown = openPulldown();
+    ASSERT_NE(pulldown, NULLHANDLE);
+    EXPECT_GT(markPels(pulldown, 0), 4);
+    EXPECT_EQ(markPels(pulldown, 3), 0);
+    EXPECT_EQ(menuDumpItems(pulldown), "item 0 \"~First\" checked\n"
+                                       "item 2 \"~Off\"\n"
+                                       "item 3 \"~Last\tF9\"\n");
+    // Changed while the pull-down is open, it is drawn anew; the pull-down
+    // hands the message to its bar.
+    EXPECT_TRUE(SHORT1FROMMR(WinSendMsg(pulldown, MM_SETITEMATTR, MPFROM2SHORT(IDM_FIRST, TRUE),
+                                        MPFROM2SHORT(MIA_CHECKED, 0))));
+    pump();
+    EXPECT_EQ(markPels(pulldown, 0), 0);
+    // Attributes decide what can be chosen.
+    EXPECT_TRUE(set(IDM_LAST, TRUE, MIA_DISABLED, MIA_DISABLED));
+    clickItem(pulldown, 3);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(set(IDM_OFF, TRUE, MIA_DISABLED, 0));
+    clickItem(pulldown, 2);
+    EXPECT_EQ(commands(), (std::vector<std::pair<USHORT, USHORT>>{{IDM_OFF, CMDSRC_MENU}}));
+}
+
 TEST_F(StdWindow, PressOutsideThePulldownClosesIt) {
     HWND bar = WinWindowFromID(frame, FID_MENU);
     clickItem(bar, 0);

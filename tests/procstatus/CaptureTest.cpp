@@ -268,4 +268,129 @@ TEST(Capture, WriterReportsAnUnwritablePath) {
     EXPECT_FALSE(writeCaptureFile("/dev/full", buffer, 4, 256, &error));
 }
 
+// Replays a capture through the status call, as the programs take it.
+class CaptureReplay : public testing::Test {
+  protected:
+    std::string dir = makeTempDir();
+    Segment segment;
+
+    void TearDown() override {
+        unsetenv("PROCSTATUS_CAPTURE");
+        procstatusIncludeKernelThreads(true);
+        removeTree(dir);
+    }
+    DecodedChain replayed(const BufferBuilder& builder, bool kernelThreads) {
+        builder.writeCapture(dir + "/snapshot.cap");
+        setenv("PROCSTATUS_CAPTURE", (dir + "/snapshot.cap").c_str(), 1);
+        procstatusIncludeKernelThreads(kernelThreads);
+        EXPECT_EQ(DosQProcStatus(segment.at(256), STATUS_BUFFER_SIZE), PROCSTATUS_NO_ERROR);
+        return decodeChain(segment.view(256, STATUS_BUFFER_SIZE));
+    }
+};
+
+// init; kthreadd and a worker, both marked; a helper the worker started; a
+// user program that shares the worker's module. Each with one thread.
+BufferBuilder markedCapture(bool kthreaddFirst = false) {
+    BufferBuilder b;
+    auto kthreadd = [&] { b.markKernelThread(b.process(2, 0, 0, 2)); };
+    if (kthreaddFirst)
+        kthreadd();
+    b.systemIds(b.process(1, 0, 1, 1), 1, 0, 1);
+    if (!kthreaddFirst)
+        kthreadd();
+    const std::size_t worker = b.process(3, 2, 0, 3);
+    b.markKernelThread(worker);
+    b.systemIds(worker, 3, 2, 0);
+    b.systemIds(b.process(40, 3, 0, 4), 400000, 3, 0);
+    b.process(50, 1, 50, 3);
+    b.module(1, "systemd");
+    b.module(2, "kthreadd");
+    b.module(3, "rcu_gp");
+    b.module(4, "modprobe");
+    for (std::uint16_t pid : {1, 2, 3, 40, 50})
+        b.thread(pid, 1, 0x200, 3);
+    b.end();
+    return b;
+}
+
+std::vector<std::uint16_t> pidsOf(const DecodedChain& chain) {
+    std::vector<std::uint16_t> pids;
+    for (const DecodedProcess& p : chain.processes)
+        pids.push_back(p.pid);
+    return pids;
+}
+
+TEST_F(CaptureReplay, KeepsTheMarksAndLeavesMarkedRecordsOutWhenAsked) {
+    const BufferBuilder capture = markedCapture();
+    const DecodedChain all = replayed(capture, true);
+    EXPECT_EQ(all.order, "PPPPPMMMMTTTTT");
+    EXPECT_TRUE(all.extraOf(2).kernelThread);
+    EXPECT_TRUE(all.extraOf(3).kernelThread);
+    EXPECT_FALSE(all.extraOf(40).kernelThread);
+
+    const DecodedChain hidden = replayed(capture, false);
+    EXPECT_EQ(hidden.end, ChainEnd::endRecord);
+    EXPECT_EQ(hidden.order, "PPPMMMTTT");
+    EXPECT_EQ(pidsOf(hidden), (std::vector<std::uint16_t>{1, 40, 50}));
+    std::vector<std::string> names;
+    for (const DecodedModule& m : hidden.modules)
+        names.push_back(m.name);
+    // kthreadd's module goes; the one the user program shares stays.
+    EXPECT_EQ(names, (std::vector<std::string>{"systemd", "rcu_gp", "modprobe"}));
+    for (const DecodedThread& t : hidden.threads)
+        EXPECT_TRUE(t.pid == 1 || t.pid == 40 || t.pid == 50) << t.pid;
+    EXPECT_EQ(hidden.process(40)->parentPid, 0) << "its parent is left out: a root";
+    EXPECT_EQ(hidden.process(50)->parentPid, 1);
+}
+
+TEST_F(CaptureReplay, AMarkedFirstRecordLeavesAChainThatStillStartsAtTheBuffersStart) {
+    const DecodedChain hidden = replayed(markedCapture(true), false);
+    EXPECT_EQ(hidden.end, ChainEnd::endRecord);
+    EXPECT_EQ(hidden.order, "?PPPMMMTTT") << "a record no reader knows stands in its place";
+    EXPECT_EQ(pidsOf(hidden), (std::vector<std::uint16_t>{1, 40, 50}));
+}
+
+TEST_F(CaptureReplay, ACaptureWithoutMarksReplaysAsItStandsEitherWay) {
+    const BufferBuilder capture = everyRecordKind();
+    const DecodedChain shown = replayed(capture, true);
+    const std::vector<std::uint8_t> bytes = segment.bytes;
+    const DecodedChain hidden = replayed(capture, false);
+    EXPECT_EQ(shown.order, "PPMMTSH?");
+    EXPECT_EQ(hidden.order, shown.order);
+    EXPECT_EQ(segment.bytes, bytes) << "not one byte differs";
+    // Without recorded ids, the ids shown are the records' own.
+    SystemProcessIds ids{};
+    ASSERT_TRUE(procstatusSystemIds(0x2a, &ids));
+    EXPECT_EQ(ids.pid, 0x2a);
+    EXPECT_EQ(ids.parentPid, 3);
+    EXPECT_EQ(ids.sessionId, 1);
+}
+
+TEST_F(CaptureReplay, TheIdsShownAreThoseCaptured) {
+    replayed(markedCapture(), false);
+    SystemProcessIds ids{};
+    ASSERT_TRUE(procstatusSystemIds(40, &ids));
+    EXPECT_EQ(ids.pid, 400000);
+    EXPECT_EQ(ids.parentPid, 3) << "the real parent, though the tree shows a root";
+    EXPECT_EQ(ids.sessionId, 0);
+    ASSERT_TRUE(procstatusSystemIds(50, &ids)) << "a record without recorded ids";
+    EXPECT_EQ(ids.pid, 50);
+    EXPECT_FALSE(procstatusSystemIds(3, &ids)) << "left out of this snapshot";
+}
+
+// Captures that a command streams are replayed the same way.
+TEST_F(CaptureReplay, ACommandsCapturesLeaveTheirKernelThreadsOutToo) {
+    markedCapture().writeCapture(dir + "/stream.cap");
+    setenv("PROCSTATUS_COMMAND", ("cat " + dir + "/stream.cap; exec sleep 60").c_str(), 1);
+    procstatusIncludeKernelThreads(false);
+    const std::uint16_t code = DosQProcStatus(segment.at(256), STATUS_BUFFER_SIZE);
+    unsetenv("PROCSTATUS_COMMAND");
+    ASSERT_EQ(code, PROCSTATUS_NO_ERROR);
+    const DecodedChain hidden = decodeChain(segment.view(256, STATUS_BUFFER_SIZE));
+    EXPECT_EQ(hidden.order, "PPPMMMTTT");
+    SystemProcessIds ids{};
+    ASSERT_TRUE(procstatusSystemIds(40, &ids));
+    EXPECT_EQ(ids.pid, 400000);
+}
+
 } // namespace

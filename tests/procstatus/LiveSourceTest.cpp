@@ -32,7 +32,10 @@ class LiveSource : public testing::Test {
         unsetenv("PROCSTATUS_CAPTURE");
         setenv("PROCSTATUS_PROC", tree.root.c_str(), 1);
     }
-    void TearDown() override { unsetenv("PROCSTATUS_PROC"); }
+    void TearDown() override {
+        unsetenv("PROCSTATUS_PROC");
+        procstatusIncludeKernelThreads(true);
+    }
 
     std::uint16_t call(std::uint16_t size = STATUS_BUFFER_SIZE) {
         return DosQProcStatus(FarPointer{segment.data(), STATUS_SEGMENT_BASE}, size);
@@ -369,6 +372,238 @@ TEST_F(LiveSource, WideIdsGetStandInsThatAreFreeStableAndMapBack) {
     EXPECT_EQ(identity.pid, 70000);
 }
 
+// Task flags as Linux shows them in field 9 of the stat line.
+constexpr unsigned long USER_FLAGS = 0x00400100;
+constexpr unsigned long KTHREADD_FLAGS = 0x00208040; // PF_KTHREAD among others
+constexpr unsigned long WORKER_FLAGS = 0x04208060;   // PF_KTHREAD, PF_WQ_WORKER, ...
+
+// A machine as Linux shows it: init and kthreadd at the roots, kernel
+// workers below kthreadd, a helper program that a worker started, and the
+// user's processes, some with pids above 65535. One user program shares its
+// name with a kernel worker.
+void addMachine(FakeProcTree& tree) {
+    tree.add({.pid = 1, .name = "systemd", .parentPid = 0, .sessionId = 1});
+    tree.add(
+        {.pid = 2, .name = "kthreadd", .parentPid = 0, .sessionId = 0, .flags = KTHREADD_FLAGS});
+    tree.add({.pid = 3,
+              .name = "rcu_gp",
+              .state = 'I',
+              .parentPid = 2,
+              .sessionId = 0,
+              .flags = WORKER_FLAGS});
+    tree.add({.pid = 15,
+              .name = "kworker/0:1-events",
+              .state = 'I',
+              .parentPid = 2,
+              .sessionId = 0,
+              .flags = WORKER_FLAGS});
+    tree.add({.pid = 400, .name = "modprobe", .parentPid = 15, .sessionId = 0});
+    tree.add({.pid = 900, .name = "sshd", .parentPid = 1, .sessionId = 900});
+    tree.add({.pid = 70000,
+              .name = "bash",
+              .parentPid = 900,
+              .sessionId = 70000,
+              .threads = {{.tid = 70000}, {.tid = 70001}}});
+    tree.add({.pid = 4000000, .name = "vim", .parentPid = 70000, .sessionId = 70000});
+    tree.add({.pid = 4000001, .name = "rcu_gp", .parentPid = 70000, .sessionId = 70000});
+}
+
+// The snapshot id that the chain gives the process with this system pid.
+std::uint16_t idOf(const DecodedChain& chain, std::uint32_t systemPid) {
+    for (std::size_t i = 0; i < chain.processes.size(); ++i)
+        if (chain.extras[i].systemPid == systemPid)
+            return chain.processes[i].pid;
+    ADD_FAILURE() << "no record of pid " << systemPid;
+    return 0;
+}
+
+TEST_F(LiveSource, KernelThreadsAreMarkedAndEveryRecordCarriesTheSystemsIds) {
+    addMachine(tree);
+    const DecodedChain chain = snapshot();
+    ASSERT_EQ(chain.processes.size(), 9u);
+    struct Expected {
+        std::uint32_t pid, parentPid, sessionId;
+        bool kernelThread;
+    };
+    const std::vector<Expected> expected = {
+        {1, 0, 1, false},
+        {2, 0, 0, true},
+        {3, 2, 0, true},
+        {15, 2, 0, true},
+        {400, 15, 0, false},
+        {900, 1, 900, false},
+        {70000, 900, 70000, false},
+        {4000000, 70000, 70000, false},
+        {4000001, 70000, 70000, false},
+    };
+    for (const Expected& e : expected) {
+        const DecodedExtra extra = chain.extraOf(idOf(chain, e.pid));
+        EXPECT_EQ(extra, (DecodedExtra{e.pid, e.parentPid, e.sessionId, e.kernelThread}))
+            << "pid " << e.pid;
+    }
+    // The ids the programs show come from those bytes, stand-ins or not.
+    for (const Expected& e : expected) {
+        SystemProcessIds ids{};
+        ASSERT_TRUE(procstatusSystemIds(idOf(chain, e.pid), &ids)) << "pid " << e.pid;
+        EXPECT_EQ(ids.pid, static_cast<pid_t>(e.pid));
+        EXPECT_EQ(ids.parentPid, static_cast<pid_t>(e.parentPid));
+        EXPECT_EQ(ids.sessionId, static_cast<pid_t>(e.sessionId));
+    }
+    SystemProcessIds none{};
+    EXPECT_FALSE(procstatusSystemIds(4242, &none));
+}
+
+TEST_F(LiveSource, TheFlagMarksAKernelThreadAndKthreaddIsKnownWithoutIt) {
+    struct Case {
+        unsigned long flags;
+        const char* name;
+        pid_t parentPid;
+        bool kernelThread;
+    };
+    const std::vector<Case> cases = {
+        {KTHREADD_FLAGS, "kthreadd", 0, true}, {WORKER_FLAGS, "kworker/u8:2", 2, true},
+        {0x00200000, "odd", 5, true},          // the flag alone decides
+        {USER_FLAGS, "kthreadd", 0, true},     // an older kernel's kthreadd
+        {USER_FLAGS, "kthreadd", 1, false},    // a program of that name
+        {USER_FLAGS, "kworker/0:0", 2, false}, // the parent does not make one
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        tree.add({.pid = static_cast<pid_t>(100 + i),
+                  .name = cases[i].name,
+                  .parentPid = cases[i].parentPid,
+                  .flags = cases[i].flags});
+    const DecodedChain chain = snapshot();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(chain.extraOf(static_cast<std::uint16_t>(100 + i)).kernelThread,
+                  cases[i].kernelThread)
+            << cases[i].name << " flags " << std::hex << cases[i].flags;
+}
+
+TEST_F(LiveSource, KernelThreadsStayOutWhenTheProgramSaysSo) {
+    addMachine(tree);
+    procstatusIncludeKernelThreads(false);
+    const DecodedChain hidden = snapshot();
+    ASSERT_EQ(hidden.end, ChainEnd::endRecord);
+    std::set<std::uint32_t> pids;
+    for (const DecodedExtra& extra : hidden.extras) {
+        pids.insert(extra.systemPid);
+        EXPECT_FALSE(extra.kernelThread);
+    }
+    EXPECT_EQ(pids, (std::set<std::uint32_t>{1, 400, 900, 70000, 4000000, 4000001}));
+    // No module that only kernel threads name, no thread of theirs.
+    std::set<std::string> names;
+    for (const DecodedModule& m : hidden.modules)
+        names.insert(m.name);
+    EXPECT_EQ(names,
+              (std::set<std::string>{"systemd", "modprobe", "sshd", "bash", "vim", "rcu_gp"}));
+    EXPECT_EQ(hidden.threads.size(), 7u);
+    for (const DecodedThread& t : hidden.threads)
+        EXPECT_NE(hidden.process(t.pid), nullptr);
+    // The helper a worker started stands as a root; its real parent is still shown.
+    const std::uint16_t helper = idOf(hidden, 400);
+    EXPECT_EQ(hidden.process(helper)->parentPid, 0);
+    SystemProcessIds ids{};
+    ASSERT_TRUE(procstatusSystemIds(helper, &ids));
+    EXPECT_EQ(ids.parentPid, 15);
+
+    procstatusIncludeKernelThreads(true);
+    const DecodedChain shown = snapshot();
+    EXPECT_EQ(shown.processes.size(), 9u);
+    EXPECT_EQ(shown.process(idOf(shown, 400))->parentPid, 15);
+    EXPECT_EQ(shown.nameOf(2), "kthreadd");
+}
+
+// Processes u1 to u3 (pids 10, 20, 30) with three threads each, and kernel
+// threads k1 and k2 (pids 2 and 5) with one each.
+void addCrowd(FakeProcTree& tree) {
+    for (pid_t pid : {10, 20, 30})
+        tree.add({.pid = pid,
+                  .name = "u" + std::to_string(pid / 10),
+                  .threads = {{.tid = pid}, {.tid = pid + 1}, {.tid = pid + 2}}});
+    tree.add({.pid = 2, .name = "k1", .parentPid = 0, .flags = WORKER_FLAGS});
+    tree.add({.pid = 5, .name = "k2", .parentPid = 2, .flags = WORKER_FLAGS});
+}
+
+TEST_F(LiveSource, AFullBufferKeepsUserProcessesThenKernelThreadsThenThreads) {
+    addCrowd(tree);
+    constexpr std::uint16_t end = 4, process = 24, module = 14 + 3, thread = 18;
+    struct Case {
+        const char* what;
+        std::uint16_t size;
+        std::string order;
+        std::vector<std::uint16_t> pids;
+        std::vector<std::uint16_t> threadOwners;
+        const char* note;
+    };
+    const std::vector<Case> cases = {
+        {"every user process and one kernel thread",
+         end + 4 * (process + module) + 10,
+         "PPPPMMMM",
+         {2, 10, 20, 30},
+         {},
+         "1 kernel thread and 11 threads left out"},
+        {"every process and two threads of the first user process",
+         end + 5 * (process + module) + 2 * thread + 10,
+         "PPPPPMMMMMTT",
+         {2, 5, 10, 20, 30},
+         {10, 10},
+         "9 threads left out"},
+        {"the user's threads before the kernel's",
+         end + 5 * (process + module) + 10 * thread,
+         "PPPPPMMMMMTTTTTTTTTT",
+         {2, 5, 10, 20, 30},
+         {2, 10, 10, 10, 20, 20, 20, 30, 30, 30},
+         "1 thread left out"},
+        {"some user processes only",
+         end + 2 * (process + module) + 10,
+         "PPMM",
+         {10, 20},
+         {},
+         "1 process, 2 kernel threads and 11 threads left out"},
+    };
+    for (const Case& c : cases) {
+        CaptureStderr();
+        const DecodedChain chain = snapshot(c.size);
+        const std::string err = GetCapturedStderr();
+        EXPECT_EQ(chain.end, ChainEnd::endRecord) << c.what;
+        EXPECT_EQ(chain.order, c.order) << c.what;
+        std::vector<std::uint16_t> pids, owners;
+        for (const DecodedProcess& p : chain.processes)
+            pids.push_back(p.pid);
+        for (const DecodedThread& t : chain.threads)
+            owners.push_back(t.pid);
+        EXPECT_EQ(pids, c.pids) << c.what;
+        EXPECT_EQ(owners, c.threadOwners) << c.what;
+        EXPECT_EQ(err, std::string("procstatus: the status buffer is full: ") + c.note + "\n")
+            << c.what;
+    }
+}
+
+TEST_F(LiveSource, KernelThreadsLeftOutByChoiceAreNoShortfall) {
+    addCrowd(tree);
+    procstatusIncludeKernelThreads(false);
+    constexpr std::uint16_t size = 4 + 3 * (24 + 17) + 9 * 18;
+    CaptureStderr();
+    const DecodedChain chain = snapshot(size);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(chain.order, "PPPMMMTTTTTTTTT");
+}
+
+TEST_F(LiveSource, TheShortfallIsToldOnceAndAgainOnlyWhenItChanges) {
+    addCrowd(tree);
+    constexpr std::uint16_t size = 4 + 5 * (24 + 17) + 2 * 18 + 10;
+    CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        snapshot(size);
+    tree.add(
+        {.pid = 30, .name = "u3", .threads = {{.tid = 30}, {.tid = 31}, {.tid = 32}, {.tid = 33}}});
+    tree.setNewestPid(33);
+    for (int i = 0; i < 3; ++i)
+        snapshot(size);
+    EXPECT_EQ(GetCapturedStderr(), "procstatus: the status buffer is full: 9 threads left out\n"
+                                   "procstatus: the status buffer is full: 10 threads left out\n");
+}
+
 int countOpenFds() {
     int count = 0;
     DIR* fds = opendir("/proc/self/fd");
@@ -425,9 +660,10 @@ TEST(LiveSourceDescriptors, StayWithinTheBudgetAcrossManySnapshots) {
     EXPECT_EXIT(std::exit(snapshotsUnderALowDescriptorLimit()), testing::ExitedWithCode(0), "");
 }
 
-TEST(LiveSourceNotice, StandInsAreAnnouncedOncePerRun) {
+TEST(LiveSourceNotice, StandInsGoUnannounced) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // In a process of its own, so that no other test has given the notice.
+    // The records carry the system's ids beside the stand-ins, and the
+    // programs show those: nothing to say on standard error.
     EXPECT_EXIT(
         {
             FakeProcTree tree;
@@ -441,7 +677,7 @@ TEST(LiveSourceNotice, StandInsAreAnnouncedOncePerRun) {
                     std::exit(9);
             std::exit(0);
         },
-        testing::ExitedWithCode(0), "^procstatus: [^\n]*stand-in[^\n]*\n$");
+        testing::ExitedWithCode(0), "^$");
 }
 
 } // namespace

@@ -5,9 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -60,14 +68,185 @@ TEST_F(Procsnap, FailuresExitWithOneAndSayWhy) {
         {{out, "extra"}, tree.root, "usage: procsnap FILE"},
         {{"/nonexistent-dir/snap.cap"}, tree.root, "/nonexistent-dir/snap.cap"},
         {{out}, tree.root + "/missing", "status call failed"},
+        {{"-", "extra"}, tree.root, "usage: procsnap FILE"},
+        {{"--every"}, tree.root, "usage: procsnap FILE"},
+        {{"--every", "2"}, tree.root, "usage: procsnap FILE"},
+        {{"--every", "2", out}, tree.root, "usage: procsnap FILE"},
+        {{"--evry", "2", "-"}, tree.root, "usage: procsnap FILE"},
+        {{"-x"}, tree.root, "usage: procsnap FILE"},
+        {{"--every", "0", "-"}, tree.root, "--every takes a number of seconds"},
+        {{"--every", "0.05", "-"}, tree.root, "--every takes a number of seconds"},
+        {{"--every", "2s", "-"}, tree.root, "--every takes a number of seconds"},
+        {{"--every", "nan", "-"}, tree.root, "--every takes a number of seconds"},
+        {{"--every", "1e9", "-"}, tree.root, "--every takes a number of seconds"},
+        {{"--every", "", "-"}, tree.root, "--every takes a number of seconds"},
+        {{"-"}, tree.root + "/missing", "status call failed"},
+        {{"--every", "1", "-"}, tree.root + "/missing", "status call failed"},
     };
     for (const Case& c : cases) {
         const RunResult run =
             runProgram(PROCSNAP_PATH, {.args = c.args, .env = {{"PROCSTATUS_PROC", c.proc}}});
         EXPECT_EQ(run.status, 1) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        // One line; a failed status call has said why in a line of its own.
+        EXPECT_EQ(countLines(run.err), c.proc == tree.root ? 1 : 2) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+// The tables qv prints from a source given by one environment variable.
+RunResult qvOn(const std::string& variable, const std::string& value, const FakeProcTree& tree) {
+    return runProgram(
+        QV_PATH, {.args = {"-nt"}, .env = {{variable, value}, {"PROCSTATUS_PROC", tree.root}}});
+}
+
+TEST_F(Procsnap, StandardOutputAndStreamsRoundTripThroughQv) {
+    tree.add({.pid = 1, .name = "init", .parentPid = 0});
+    tree.add({.pid = 40, .name = "shell", .threads = {{.tid = 40}, {.tid = 41, .state = 'R'}}});
+    tree.add({.pid = 77, .name = "odd (name)", .parentPid = 40});
+    const RunResult local =
+        runProgram(QV_PATH, {.args = {"-nt"}, .env = {{"PROCSTATUS_PROC", tree.root}}});
+    ASSERT_EQ(local.status, 0) << local.err;
+    ASSERT_NE(local.out.find("odd (name)"), std::string::npos) << local.out;
+
+    // procsnap - gives the bytes that procsnap FILE writes.
+    const RunResult piped =
+        runProgram(PROCSNAP_PATH, {.args = {"-"}, .env = {{"PROCSTATUS_PROC", tree.root}}});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    ASSERT_EQ(
+        runProgram(PROCSNAP_PATH, {.args = {out}, .env = {{"PROCSTATUS_PROC", tree.root}}}).status,
+        0);
+    const std::vector<std::uint8_t> file = readFile(out);
+    EXPECT_EQ(piped.out, std::string(file.begin(), file.end()));
+
+    // The command inherits PROCSTATUS_PROC; qv itself reads only the stream.
+    const std::string procsnap = std::string("'") + PROCSNAP_PATH + "'";
+    struct Case {
+        const char* variable;
+        std::string value;
+    };
+    for (const Case& c :
+         {Case{"PROCSTATUS_CAPTURE", out}, Case{"PROCSTATUS_COMMAND", procsnap + " -"},
+          Case{"PROCSTATUS_COMMAND", procsnap + " --every 0.1 -"},
+          Case{"PROCSTATUS_COMMAND", "cat '" + out + "'"}}) {
+        const RunResult run = qvOn(c.variable, c.value, tree);
+        EXPECT_EQ(run.status, 0) << c.value << ": " << run.err;
+        EXPECT_EQ(run.out, local.out) << c.value;
+        EXPECT_EQ(run.err, "") << c.value;
+    }
+}
+
+// procsnap --every 0.1 -, its standard output a pipe to this test.
+struct Stream {
+    pid_t pid = -1;
+    int output = -1;
+    Stream(const std::string& procRoot, const std::string& errors) {
+        int ends[2];
+        EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string proc = "PROCSTATUS_PROC=" + procRoot;
+        char* arguments[] = {const_cast<char*>(PROCSNAP_PATH), const_cast<char*>("--every"),
+                             const_cast<char*>("0.1"), const_cast<char*>("-"), nullptr};
+        char* environment[] = {const_cast<char*>(proc.c_str()), nullptr};
+        EXPECT_EQ(posix_spawn(&pid, PROCSNAP_PATH, &actions, nullptr, arguments, environment), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        output = ends[0];
+    }
+    ~Stream() {
+        if (output >= 0)
+            close(output);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    bool readExactly(std::uint8_t* into, std::size_t count) {
+        while (count > 0) {
+            const ssize_t got = read(output, into, count);
+            if (got <= 0)
+                return false;
+            into += got;
+            count -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+    // The next capture of the stream, header and buffer; empty at its end.
+    std::vector<std::uint8_t> next() {
+        std::vector<std::uint8_t> capture(CAPTURE_HEADER_SIZE);
+        if (!readExactly(capture.data(), CAPTURE_HEADER_SIZE))
+            return {};
+        const std::uint32_t length = capture[12] | capture[13] << 8 | capture[14] << 16 |
+                                     static_cast<std::uint32_t>(capture[15]) << 24;
+        if (length > 65536)
+            return {};
+        capture.resize(CAPTURE_HEADER_SIZE + length);
+        if (!readExactly(capture.data() + CAPTURE_HEADER_SIZE, length))
+            return {};
+        return capture;
+    }
+    // Closes the pipe as a viewer that goes away; the exit status.
+    int closeAndWait() {
+        close(output);
+        output = -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
+};
+
+DecodedChain replayed(const std::vector<std::uint8_t>& capture) {
+    std::vector<std::uint8_t> segment(65536);
+    std::string error;
+    EXPECT_EQ(replayCapture(capture.data(), capture.size(), FarPointer{segment.data(), 256},
+                            STATUS_BUFFER_SIZE, &error),
+              PROCSTATUS_NO_ERROR)
+        << error;
+    return decodeChain(StatusBufferView{segment.data() + 256, STATUS_BUFFER_SIZE, 256});
+}
+
+TEST_F(Procsnap, EveryWritesCompleteCapturesOfTheLiveTreeUntilTheOutputCloses) {
+    tree.add({.pid = 1, .name = "init", .parentPid = 0});
+    Stream stream(tree.root, out + ".errors");
+    const std::vector<std::uint8_t> first = stream.next();
+    ASSERT_FALSE(first.empty()) << "the stream ended at once";
+    EXPECT_EQ(replayed(first).nameOf(1), "init");
+
+    // A process started meanwhile shows in a later capture.
+    tree.add({.pid = 50, .name = "newcomer"});
+    bool seen = false;
+    for (int i = 0; i < 200 && !seen; ++i) {
+        const std::vector<std::uint8_t> capture = stream.next();
+        ASSERT_FALSE(capture.empty()) << "the stream ended";
+        seen = replayed(capture).nameOf(50) == "newcomer";
+    }
+    EXPECT_TRUE(seen);
+
+    const int status = stream.closeAndWait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const std::vector<std::uint8_t> errors = readFile(out + ".errors");
+    EXPECT_EQ(std::string(errors.begin(), errors.end()), "");
+    std::remove((out + ".errors").c_str());
+}
+
+TEST_F(Procsnap, AClosedOutputEndsTheStreamQuietlyAndTheSingleCaptureWithAnError) {
+    tree.add({.pid = 1, .name = "init", .parentPid = 0});
+    const RunResult stream = runProgram(PROCSNAP_PATH, {.args = {"--every", "1", "-"},
+                                                        .env = {{"PROCSTATUS_PROC", tree.root}},
+                                                        .stdoutMode = StdoutMode::brokenPipe});
+    EXPECT_EQ(stream.status, 0);
+    EXPECT_EQ(stream.err, "");
+    const RunResult single = runProgram(PROCSNAP_PATH, {.args = {"-"},
+                                                        .env = {{"PROCSTATUS_PROC", tree.root}},
+                                                        .stdoutMode = StdoutMode::brokenPipe});
+    EXPECT_EQ(single.status, 1);
+    EXPECT_NE(single.err.find("cannot write to standard output"), std::string::npos) << single.err;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "BufferBuilder.h"
 
+#include "procstatus/DosQProcStatus.h"
+
 #include <fstream>
 #include <stdexcept>
 
@@ -21,6 +23,21 @@ std::size_t BufferBuilder::process(std::uint16_t pid, std::uint16_t parentPid,
     setWord(at + ProcessRecord::sessionId, sessionId);
     setWord(at + ProcessRecord::moduleHandle, moduleHandle);
     return at;
+}
+
+void BufferBuilder::systemIds(std::size_t process, std::uint32_t pid, std::uint32_t parentPid,
+                              std::uint32_t sessionId) {
+    auto put = [&](std::size_t offset, std::uint32_t value, int length) {
+        for (int i = 0; i < length; ++i)
+            bytes.at(process + offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(ProcessRecordExtra::systemPid, pid, 3);
+    put(ProcessRecordExtra::systemParentPid, parentPid, 4);
+    put(ProcessRecordExtra::systemSessionId, sessionId, 4);
+}
+
+void BufferBuilder::markKernelThread(std::size_t process) {
+    bytes.at(process + ProcessRecordExtra::flags) |= PROCESS_FLAG_KERNEL_THREAD;
 }
 
 std::size_t BufferBuilder::thread(std::uint16_t pid, std::uint16_t tid, std::uint16_t priority,

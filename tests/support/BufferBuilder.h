@@ -17,6 +17,11 @@ struct BufferBuilder {
                         std::uint16_t moduleHandle);
     std::size_t thread(std::uint16_t pid, std::uint16_t tid, std::uint16_t priority,
                        std::uint16_t state);
+    // What the live source records in the unread bytes of the process record
+    // at `process`: the system's ids, and the kernel-thread mark.
+    void systemIds(std::size_t process, std::uint32_t pid, std::uint32_t parentPid,
+                   std::uint32_t sessionId);
+    void markKernelThread(std::size_t process);
     // The name is stored right after the record.
     std::size_t module(std::uint16_t moduleHandle, const std::string& name);
     // A record of any type with `size` bytes, zero but for its header.

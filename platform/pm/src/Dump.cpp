@@ -1,3 +1,4 @@
+#include "Menu.h"
 #include "Script.h"
 #include "Trace.h"
 #include "Window.h"
@@ -47,6 +48,8 @@ void dumpControls(std::string& out, const Window& parent) {
                 out += "item " + std::to_string(i) + " " + traceQuoted(text) + "\n";
             }
         }
+        if (c->windowClass->name == WC_MENU)
+            out += menuDumpItems(child);
         if (Window* still = windowOf(child))
             dumpControls(out, *still);
     }

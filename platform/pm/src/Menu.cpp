@@ -5,6 +5,7 @@
 #include "InternalMessages.h"
 #include "Painting.h"
 #include "PlatformDrawing.h"
+#include "Trace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,6 +38,9 @@ struct MenuState {
     int pressed = -1;
     HWND open = NULLHANDLE; // a bar's open pull-down
     int openIndex = -1;
+    // A bar's items, its pull-downs' too, whose attributes were set since the
+    // templates gave them: item id to attributes.
+    std::unordered_map<USHORT, USHORT> attributes;
 };
 
 std::unordered_map<HWND, MenuState>& menus() {
@@ -51,9 +55,34 @@ MenuState* stateOf(HWND hwnd) {
     return found == menus().end() ? nullptr : &found->second;
 }
 
-bool selectable(const MenuItemTemplate& item) {
-    return (item.style & MIS_SEPARATOR) == 0 && (item.attribute & MIA_DISABLED) == 0 &&
+// The attributes of an item as they stand now.
+USHORT attributeOf(const MenuState& m, const MenuItemTemplate& item) {
+    const MenuState* bar = m.pulldown ? stateOf(m.bar) : &m;
+    if (bar != nullptr && (item.style & MIS_SEPARATOR) == 0) {
+        auto found = bar->attributes.find(item.id);
+        if (found != bar->attributes.end())
+            return found->second;
+    }
+    return item.attribute;
+}
+
+bool selectable(const MenuState& m, const MenuItemTemplate& item) {
+    return (item.style & MIS_SEPARATOR) == 0 && (attributeOf(m, item) & MIA_DISABLED) == 0 &&
            item.text != nullptr;
+}
+
+// The item with this id, in the bar or (when asked) in its pull-downs.
+const MenuItemTemplate* findItem(const MenuItemTemplate* items, USHORT count, USHORT id,
+                                 bool inPulldowns) {
+    for (USHORT i = 0; i < count; ++i) {
+        if ((items[i].style & MIS_SEPARATOR) == 0 && items[i].id == id)
+            return &items[i];
+        if (inPulldowns && items[i].submenu != nullptr)
+            if (const MenuItemTemplate* found =
+                    findItem(items[i].submenu, items[i].submenuCount, id, true))
+                return found;
+    }
+    return nullptr;
 }
 
 LONG itemHeight() {
@@ -142,7 +171,7 @@ int nextSelectable(const MenuState& m, int from, int step) {
     int at = from;
     for (int tries = 0; tries < m.count; ++tries) {
         at = (at + step + m.count) % m.count;
-        if (selectable(m.items[at]))
+        if (selectable(m, m.items[at]))
             return at;
     }
     return -1;
@@ -156,7 +185,7 @@ void openPulldownAt(HWND bar, int index) {
     closePulldown(bar);
     const MenuItemTemplate& item = m->items[index];
     if ((item.style & MIS_SUBMENU) == 0 || item.submenu == nullptr) {
-        if (selectable(item))
+        if (selectable(*m, item))
             choose(bar, item.id);
         return;
     }
@@ -187,7 +216,7 @@ void paintBar(HWND hwnd, const Window& w, const MenuState& m) {
     for (int i = 0; i < m.count; ++i) {
         RECTL r = menuItemRect(hwnd, i);
         const MenuItemTemplate& item = m.items[i];
-        std::uint32_t ink = (item.attribute & MIA_DISABLED) ? DISABLED_TEXT : 0x000000;
+        std::uint32_t ink = (attributeOf(m, item) & MIA_DISABLED) ? DISABLED_TEXT : 0x000000;
         if (i == m.openIndex) {
             platformFill(ps, r, HIGHLIGHT);
             ink = 0xFFFFFF;
@@ -196,6 +225,34 @@ void paintBar(HWND hwnd, const Window& w, const MenuState& m) {
                              item.text != nullptr ? item.text : "");
     }
     WinEndPaint(ps);
+}
+
+// A tick in the margin left of an item's label, standing on its baseline.
+void drawCheckMark(HPS ps, LONG x, LONG baseline, std::uint32_t ink) {
+    const POINTL corners[3] = {{x, baseline + 3}, {x + 2, baseline + 1}, {x + 6, baseline + 7}};
+    for (int line = 0; line < 2; ++line)
+        for (LONG thick = 0; thick < 2; ++thick)
+            platformLine(ps, POINTL{corners[line].x, corners[line].y + thick},
+                         POINTL{corners[line + 1].x, corners[line + 1].y + thick}, ink);
+}
+
+// Sets or asks an item's attributes; a pull-down hands the message to its bar.
+MRESULT itemAttributes(HWND hwnd, MenuState& m, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (m.pulldown)
+        return WinSendMsg(m.bar, msg, mp1, mp2);
+    const USHORT id = SHORT1FROMMP(mp1);
+    const MenuItemTemplate* item = findItem(m.items, m.count, id, SHORT2FROMMP(mp1) != 0);
+    if (item == nullptr)
+        return msg == MM_SETITEMATTR ? MRFROMSHORT(FALSE) : MRFROMSHORT(0);
+    const USHORT mask = SHORT1FROMMP(mp2);
+    const USHORT current = attributeOf(m, *item);
+    if (msg == MM_QUERYITEMATTR)
+        return MRFROMSHORT(current & mask);
+    m.attributes[id] = static_cast<USHORT>((current & ~mask) | (SHORT2FROMMP(mp2) & mask));
+    invalidate(hwnd);
+    if (m.open != NULLHANDLE)
+        invalidate(m.open);
+    return MRFROMSHORT(TRUE);
 }
 
 void paintPulldown(HWND hwnd, const Window& w, const MenuState& m) {
@@ -212,12 +269,15 @@ void paintPulldown(HWND hwnd, const Window& w, const MenuState& m) {
             platformFill(ps, RECTL{r.xLeft + 4, y - 1, r.xRight - 4, y}, 0xFFFFFF);
             continue;
         }
-        std::uint32_t ink = (item.attribute & MIA_DISABLED) ? DISABLED_TEXT : 0x000000;
+        const USHORT attribute = attributeOf(m, item);
+        std::uint32_t ink = (attribute & MIA_DISABLED) ? DISABLED_TEXT : 0x000000;
         if (i == m.highlighted) {
             platformFill(ps, r, HIGHLIGHT);
             ink = 0xFFFFFF;
         }
         LONG baseline = r.yBottom + 3 + platformDescent();
+        if ((attribute & MIA_CHECKED) != 0)
+            drawCheckMark(ps, r.xLeft + 2, baseline, ink);
         auto [label, key] = splitAtTab(item.text);
         platformMnemonicText(ps, r.xLeft + PULLDOWN_MARGIN - 2, baseline, ink, label);
         if (!key.empty())
@@ -251,17 +311,17 @@ MRESULT pulldownInput(HWND hwnd, MenuState& m, ULONG msg, MPARAM mp1) {
             return nullptr;
         }
         m.pressed = at;
-        if (at >= 0 && selectable(m.items[at]))
+        if (at >= 0 && selectable(m, m.items[at]))
             highlight(hwnd, m, at);
         return nullptr;
     case WM_BUTTON1UP:
-        if (at >= 0 && selectable(m.items[at]) && m.pressed == at)
+        if (at >= 0 && selectable(m, m.items[at]) && m.pressed == at)
             choose(bar, m.items[at].id);
         else
             m.pressed = -1;
         return nullptr;
     case WM_MOUSEMOVE:
-        if (at >= 0 && selectable(m.items[at]))
+        if (at >= 0 && selectable(m, m.items[at]))
             highlight(hwnd, m, at);
         return nullptr;
     default:
@@ -285,7 +345,7 @@ MRESULT pulldownKey(HWND hwnd, MenuState& m, MPARAM mp1, MPARAM mp2) {
         return MRFROMSHORT(TRUE);
     case VK_NEWLINE:
     case VK_ENTER:
-        if (m.highlighted >= 0 && selectable(m.items[m.highlighted]))
+        if (m.highlighted >= 0 && selectable(m, m.items[m.highlighted]))
             choose(bar, m.items[m.highlighted].id);
         return MRFROMSHORT(TRUE);
     case VK_ESC:
@@ -301,7 +361,7 @@ MRESULT pulldownKey(HWND hwnd, MenuState& m, MPARAM mp1, MPARAM mp2) {
         for (int tries = 0; tries < b->count; ++tries) {
             at = (at + step + b->count) % b->count;
             const MenuItemTemplate& item = b->items[at];
-            if (selectable(item) && (item.style & MIS_SUBMENU) != 0) {
+            if (selectable(*b, item) && (item.style & MIS_SUBMENU) != 0) {
                 if (at != m.barIndex)
                     openPulldownAt(bar, at); // closes this one
                 break;
@@ -315,7 +375,7 @@ MRESULT pulldownKey(HWND hwnd, MenuState& m, MPARAM mp1, MPARAM mp2) {
     if ((flags & KC_CHAR) != 0 && c != 0) {
         char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (int i = 0; i < m.count; ++i) {
-            if (selectable(m.items[i]) && mnemonicOf(m.items[i].text) == wanted) {
+            if (selectable(m, m.items[i]) && mnemonicOf(m.items[i].text) == wanted) {
                 choose(bar, m.items[i].id);
                 break;
             }
@@ -385,7 +445,7 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                             static_cast<SHORT>(SHORT2FROMMP(mp1)));
             if (at < 0 || at == m->openIndex)
                 closePulldown(hwnd);
-            else if (selectable(m->items[at]))
+            else if (selectable(*m, m->items[at]))
                 openPulldownAt(hwnd, at);
         }
         return nullptr;
@@ -393,6 +453,9 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (m->pulldown)
             return pulldownKey(hwnd, *m, mp1, mp2);
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case MM_SETITEMATTR:
+    case MM_QUERYITEMATTR:
+        return itemAttributes(hwnd, *m, msg, mp1, mp2);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
@@ -414,12 +477,29 @@ bool menuTakesMnemonic(HWND menuBar, char letter) {
         return false;
     char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     for (int i = 0; i < m->count; ++i) {
-        if (selectable(m->items[i]) && mnemonicOf(m->items[i].text) == wanted) {
+        if (selectable(*m, m->items[i]) && mnemonicOf(m->items[i].text) == wanted) {
             WinPostMsg(menuBar, WM_PM_OPENMENU, MPFROMLONG(static_cast<ULONG>(i)), nullptr);
             return true;
         }
     }
     return false;
+}
+
+std::string menuDumpItems(HWND menu) {
+    std::string out;
+    const MenuState* m = stateOf(menu);
+    if (m == nullptr)
+        return out;
+    for (int i = 0; i < m->count; ++i) {
+        const MenuItemTemplate& item = m->items[i];
+        if ((item.style & MIS_SEPARATOR) != 0 || item.text == nullptr)
+            continue;
+        out += "item " + std::to_string(i) + " " + traceQuoted(item.text);
+        if ((attributeOf(*m, item) & MIA_CHECKED) != 0)
+            out += " checked";
+        out += '\n';
+    }
+    return out;
 }
 
 RECTL menuItemRect(HWND menu, int index) {

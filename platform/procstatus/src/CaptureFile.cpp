@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -67,31 +68,61 @@ void relocate(std::uint8_t* copy, const std::uint8_t* original, std::size_t fiel
 
 } // namespace
 
-std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPointer buffer,
-                            std::uint16_t size, std::string* error) {
+bool checkCaptureHeader(const std::uint8_t* header, std::uint16_t* segmentBase,
+                        std::uint32_t* bufferLength, std::string* error) {
+    if (std::memcmp(header, CAPTURE_MAGIC, sizeof CAPTURE_MAGIC) != 0) {
+        *error = "not a capture file (bad magic)";
+        return false;
+    }
+    *segmentBase = readWord(header + 8);
+    *bufferLength = readLong(header + 12);
+    if (*bufferLength > CAPTURE_BUFFER_MAX) {
+        *error = "buffer length " + std::to_string(*bufferLength) + " exceeds 65536";
+        return false;
+    }
+    if (*segmentBase + *bufferLength > CAPTURE_BUFFER_MAX) {
+        *error = "the buffer runs past the end of its segment";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The header checks and the length of the whole image, shared by the
+// replaying and the checking of a capture.
+bool checkCaptureImage(const std::uint8_t* file, std::size_t length, std::uint16_t* captureBase,
+                       std::uint32_t* bufferLength, std::string* error) {
     if (length < CAPTURE_HEADER_SIZE) {
         *error = "too short for a capture header";
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
+        return false;
     }
-    if (std::memcmp(file, CAPTURE_MAGIC, sizeof CAPTURE_MAGIC) != 0) {
-        *error = "not a capture file (bad magic)";
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
-    }
-    const std::uint16_t captureBase = readWord(file + 8);
-    const std::uint32_t bufferLength = readLong(file + 12);
-    if (bufferLength > CAPTURE_BUFFER_MAX) {
-        *error = "buffer length " + std::to_string(bufferLength) + " exceeds 65536";
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
-    }
-    if (length - CAPTURE_HEADER_SIZE != bufferLength) {
-        *error = "buffer length " + std::to_string(bufferLength) + " does not match the " +
+    if (!checkCaptureHeader(file, captureBase, bufferLength, error))
+        return false;
+    if (length - CAPTURE_HEADER_SIZE != *bufferLength) {
+        *error = "buffer length " + std::to_string(*bufferLength) + " does not match the " +
                  std::to_string(length - CAPTURE_HEADER_SIZE) + " bytes that follow the header";
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
+        return false;
     }
-    if (captureBase + bufferLength > CAPTURE_BUFFER_MAX) {
-        *error = "the buffer runs past the end of its segment";
+    return true;
+}
+
+} // namespace
+
+bool checkCapture(const std::uint8_t* file, std::size_t length, std::string* error) {
+    std::uint16_t captureBase = 0;
+    std::uint32_t bufferLength = 0;
+    return checkCaptureImage(file, length, &captureBase, &bufferLength, error) &&
+           checkChain(StatusBufferView{file + CAPTURE_HEADER_SIZE, bufferLength, captureBase},
+                      nullptr, error);
+}
+
+std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPointer buffer,
+                            std::uint16_t size, std::string* error) {
+    std::uint16_t captureBase = 0;
+    std::uint32_t bufferLength = 0;
+    if (!checkCaptureImage(file, length, &captureBase, &bufferLength, error))
         return PROCSTATUS_ERROR_BAD_CAPTURE;
-    }
     if (bufferLength > size) {
         *error = "the captured buffer (" + std::to_string(bufferLength) +
                  " bytes) is larger than the caller's (" + std::to_string(size) + " bytes)";
@@ -146,10 +177,10 @@ std::uint16_t replayCaptureFile(const char* path, FarPointer buffer, std::uint16
     return replayCapture(file, length, buffer, size, error);
 }
 
-bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
-                      std::uint16_t segmentBase, std::string* error) {
+bool writeCapture(int fd, const std::uint8_t* buffer, std::size_t length,
+                  std::uint16_t segmentBase) {
     if (length > CAPTURE_BUFFER_MAX) {
-        *error = "the buffer is larger than 65536 bytes";
+        errno = EFBIG;
         return false;
     }
     std::uint8_t header[CAPTURE_HEADER_SIZE] = {};
@@ -158,25 +189,43 @@ bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::
     for (int i = 0; i < 4; ++i)
         header[12 + i] = static_cast<std::uint8_t>(length >> (8 * i));
 
+    // Header and buffer in one call where the descriptor takes them whole.
+    iovec parts[2] = {{header, sizeof header}, {const_cast<std::uint8_t*>(buffer), length}};
+    iovec* part = parts;
+    int count = 2;
+    while (count > 0) {
+        const ssize_t put = writev(fd, part, count);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        std::size_t done = static_cast<std::size_t>(put);
+        while (count > 0 && done >= part->iov_len) {
+            done -= part->iov_len;
+            ++part;
+            --count;
+        }
+        if (count > 0) {
+            part->iov_base = static_cast<std::uint8_t*>(part->iov_base) + done;
+            part->iov_len -= done;
+        }
+    }
+    return true;
+}
+
+bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
+                      std::uint16_t segmentBase, std::string* error) {
+    if (length > CAPTURE_BUFFER_MAX) {
+        *error = "the buffer is larger than 65536 bytes";
+        return false;
+    }
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    auto writeAll = [fd](const std::uint8_t* data, std::size_t count) {
-        while (count > 0) {
-            const ssize_t put = write(fd, data, count);
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            data += put;
-            count -= static_cast<std::size_t>(put);
-        }
-        return true;
-    };
-    const bool written = writeAll(header, sizeof header) && writeAll(buffer, length);
+    const bool written = writeCapture(fd, buffer, length, segmentBase);
     const int writeErrno = errno;
     if (close(fd) != 0 || !written) {
         *error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);

@@ -1,7 +1,9 @@
 #include "ChainWriter.h"
 
 #include "StatusBuffer.h"
+#include "procstatus/DosQProcStatus.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,35 +19,39 @@ const char* nameOf(const LiveSnapshot& snapshot, const ProcessEntry& process) {
     return snapshot.names.data() + process.nameStart;
 }
 
-// Gives every process that is not a zombie the handle of the module of its
-// command name: one module per distinct name, handles from 1 in order of
-// first appearance.
-void assignModules(const LiveSnapshot& snapshot, ChainWriterScratch* scratch) {
+bool wanted(const ProcessEntry& process, const ChainWriteOptions& options) {
+    return options.kernelThreads || !process.kernelThread;
+}
+
+// Gives every process asked for that is not a zombie the index of its
+// command name: one per distinct name, in order of first appearance.
+void assignNames(const LiveSnapshot& snapshot, const ChainWriteOptions& options,
+                 ChainWriterScratch* scratch) {
     const std::size_t count = snapshot.processes.size();
     std::size_t slotCount = 16;
     while (slotCount < count * 2)
         slotCount *= 2;
     scratch->slots.assign(slotCount, 0);
-    scratch->moduleProcess.clear();
-    scratch->moduleOf.assign(count, 0);
+    scratch->nameProcess.clear();
+    scratch->nameOf.assign(count, 0);
     for (std::size_t p = 0; p < count; ++p) {
         const ProcessEntry& process = snapshot.processes[p];
-        if (process.zombie)
+        if (process.zombie || !wanted(process, options))
             continue;
         const char* name = nameOf(snapshot, process);
         std::size_t slot = hashName(name, process.nameLength) & (slotCount - 1);
         for (;; slot = (slot + 1) & (slotCount - 1)) {
             const std::uint32_t held = scratch->slots[slot];
             if (held == 0) {
-                scratch->moduleProcess.push_back(static_cast<std::uint32_t>(p));
-                scratch->slots[slot] = static_cast<std::uint32_t>(scratch->moduleProcess.size());
-                scratch->moduleOf[p] = scratch->slots[slot];
+                scratch->nameProcess.push_back(static_cast<std::uint32_t>(p));
+                scratch->slots[slot] = static_cast<std::uint32_t>(scratch->nameProcess.size());
+                scratch->nameOf[p] = scratch->slots[slot];
                 break;
             }
-            const ProcessEntry& other = snapshot.processes[scratch->moduleProcess[held - 1]];
+            const ProcessEntry& other = snapshot.processes[scratch->nameProcess[held - 1]];
             if (other.nameLength == process.nameLength &&
                 std::memcmp(nameOf(snapshot, other), name, process.nameLength) == 0) {
-                scratch->moduleOf[p] = held;
+                scratch->nameOf[p] = held;
                 break;
             }
         }
@@ -56,44 +62,115 @@ std::size_t moduleRecordSize(const ProcessEntry& process) {
     return ModuleRecord::keptBytes + process.nameLength + 1;
 }
 
+void writeLong(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The system's own ids and the kernel-thread mark, in the unread bytes.
+void writeExtra(std::uint8_t* record, const ProcessEntry& process) {
+    const auto pid = static_cast<std::uint32_t>(process.pid);
+    if (pid <= 0xFFFFFF) {
+        for (int i = 0; i < 3; ++i)
+            record[ProcessRecordExtra::systemPid + i] = static_cast<std::uint8_t>(pid >> (8 * i));
+        writeLong(record + ProcessRecordExtra::systemParentPid,
+                  static_cast<std::uint32_t>(process.parentPid));
+        writeLong(record + ProcessRecordExtra::systemSessionId,
+                  static_cast<std::uint32_t>(process.sessionId));
+    }
+    if (process.kernelThread)
+        record[ProcessRecordExtra::flags] = PROCESS_FLAG_KERNEL_THREAD;
+}
+
 } // namespace
 
-bool writeStatusChain(const LiveSnapshot& snapshot, const StandInIds& ids, std::uint8_t* buffer,
+bool writeStatusChain(const LiveSnapshot& snapshot, const StandInIds& ids,
+                      const ChainWriteOptions& options, std::uint8_t* buffer,
                       std::uint16_t segmentBase, std::size_t size, ChainWriterScratch* scratch,
                       ChainWriteResult* result) {
     constexpr std::size_t endSize = StatusRecordHeader::size;
     if (size < endSize)
         return false;
-    assignModules(snapshot, scratch);
-
-    // How many processes fit with their modules and the end record; a new
-    // module is counted with the first process that names it.
+    assignNames(snapshot, options, scratch);
     const std::size_t processCount = snapshot.processes.size();
-    std::size_t kept = 0;
-    std::size_t modulesKept = 0;
+
+    // Which processes fit with their modules and the end record: first those
+    // of the user, then the kernel's; a module is counted with the first
+    // process that names it. nameHandle marks the names counted so far.
     std::size_t used = endSize;
-    for (; kept < processCount; ++kept) {
-        std::size_t need = ProcessRecord::keptBytes;
-        const std::uint32_t handle = scratch->moduleOf[kept];
-        if (handle > modulesKept)
-            need += moduleRecordSize(snapshot.processes[kept]);
-        if (used + need > size)
-            break;
-        used += need;
-        if (handle > modulesKept)
-            modulesKept = handle;
+    scratch->kept.assign(processCount, 0);
+    scratch->nameHandle.assign(scratch->nameProcess.size(), 0);
+    auto select = [&](bool kernel) {
+        std::size_t leftOut = 0;
+        bool full = false;
+        for (std::size_t p = 0; p < processCount; ++p) {
+            const ProcessEntry& process = snapshot.processes[p];
+            if (process.kernelThread != kernel || !wanted(process, options))
+                continue;
+            const std::uint32_t name = scratch->nameOf[p];
+            std::size_t need = ProcessRecord::keptBytes;
+            if (name != 0 && scratch->nameHandle[name - 1] == 0)
+                need += moduleRecordSize(process);
+            full = full || used + need > size;
+            if (full) {
+                ++leftOut;
+                continue;
+            }
+            used += need;
+            scratch->kept[p] = 1;
+            if (name != 0)
+                scratch->nameHandle[name - 1] = 1;
+        }
+        return leftOut;
+    };
+    result->processesLeftOut = select(false);
+    result->kernelThreadsLeftOut = options.kernelThreads ? select(true) : 0;
+
+    // Module handles from 1 in order of first appearance among the processes kept.
+    std::fill(scratch->nameHandle.begin(), scratch->nameHandle.end(), 0);
+    scratch->moduleProcess.clear();
+    for (std::size_t p = 0; p < processCount; ++p) {
+        const std::uint32_t name = scratch->nameOf[p];
+        if (scratch->kept[p] == 0 || name == 0 || scratch->nameHandle[name - 1] != 0)
+            continue;
+        scratch->moduleProcess.push_back(static_cast<std::uint32_t>(p));
+        scratch->nameHandle[name - 1] = static_cast<std::uint32_t>(scratch->moduleProcess.size());
     }
+
+    // Threads while they fit, those of the user's processes first.
+    std::size_t threadRoom = (size - used) / ThreadRecord::keptBytes;
     std::size_t threadsAvailable = 0;
+    scratch->threadsKept.assign(processCount, 0);
+    for (const bool kernel : {false, true}) {
+        for (std::size_t p = 0; p < processCount; ++p) {
+            const ProcessEntry& process = snapshot.processes[p];
+            if (process.kernelThread != kernel || !wanted(process, options))
+                continue;
+            threadsAvailable += process.threadCount;
+            if (scratch->kept[p] == 0)
+                continue;
+            const std::size_t take = std::min<std::size_t>(process.threadCount, threadRoom);
+            scratch->threadsKept[p] = static_cast<std::uint32_t>(take);
+            threadRoom -= take;
+        }
+    }
+    std::size_t threadsWritten = 0;
+    for (const std::uint32_t kept : scratch->threadsKept)
+        threadsWritten += kept;
+    result->threadsLeftOut = threadsAvailable - threadsWritten;
+
+    // A process whose parent was left out by choice stands as a root.
+    scratch->hiddenPids.clear();
     for (const ProcessEntry& process : snapshot.processes)
-        threadsAvailable += process.threadCount;
-    std::size_t threadsKept = 0;
-    for (std::size_t p = 0; p < kept; ++p)
-        threadsKept += snapshot.processes[p].threadCount;
-    const std::size_t threadRoom = (size - used) / ThreadRecord::keptBytes;
-    if (threadsKept > threadRoom)
-        threadsKept = threadRoom;
-    result->processesLeftOut = processCount - kept;
-    result->threadsLeftOut = threadsAvailable - threadsKept;
+        if (!wanted(process, options))
+            scratch->hiddenPids.push_back(process.pid);
+    auto parentIdOf = [&](const ProcessEntry& process) -> std::uint16_t {
+        if (!scratch->hiddenPids.empty() &&
+            std::binary_search(scratch->hiddenPids.begin(), scratch->hiddenPids.end(),
+                               process.parentPid))
+            return 0;
+        return standInFor(ids, process.parentPid);
+    };
 
     std::size_t position = 0;
     auto offsetOf = [segmentBase](std::size_t at) {
@@ -108,16 +185,20 @@ bool writeStatusChain(const LiveSnapshot& snapshot, const StandInIds& ids, std::
         return record;
     };
 
-    for (std::size_t p = 0; p < kept; ++p) {
+    for (std::size_t p = 0; p < processCount; ++p) {
+        if (scratch->kept[p] == 0)
+            continue;
         const ProcessEntry& process = snapshot.processes[p];
         std::uint8_t* record = begin(RECORD_PROCESS, ProcessRecord::keptBytes);
         writeWord(record + ProcessRecord::pid, standInFor(ids, process.pid));
-        writeWord(record + ProcessRecord::parentPid, standInFor(ids, process.parentPid));
+        writeWord(record + ProcessRecord::parentPid, parentIdOf(process));
         writeWord(record + ProcessRecord::sessionId, standInFor(ids, process.sessionId));
+        const std::uint32_t name = scratch->nameOf[p];
         writeWord(record + ProcessRecord::moduleHandle,
-                  static_cast<std::uint16_t>(scratch->moduleOf[p]));
+                  static_cast<std::uint16_t>(name != 0 ? scratch->nameHandle[name - 1] : 0));
+        writeExtra(record, process);
     }
-    for (std::size_t m = 0; m < modulesKept; ++m) {
+    for (std::size_t m = 0; m < scratch->moduleProcess.size(); ++m) {
         const ProcessEntry& process = snapshot.processes[scratch->moduleProcess[m]];
         std::uint8_t* record = begin(RECORD_MODULE, moduleRecordSize(process));
         writeWord(record + ModuleRecord::moduleHandle, static_cast<std::uint16_t>(m + 1));
@@ -126,11 +207,10 @@ bool writeStatusChain(const LiveSnapshot& snapshot, const StandInIds& ids, std::
         std::memcpy(record + ModuleRecord::keptBytes, nameOf(snapshot, process),
                     process.nameLength);
     }
-    std::size_t threadsLeft = threadsKept;
-    for (std::size_t p = 0; p < kept && threadsLeft > 0; ++p) {
+    for (std::size_t p = 0; p < processCount; ++p) {
         const ProcessEntry& process = snapshot.processes[p];
         const std::uint16_t pid = standInFor(ids, process.pid);
-        for (std::uint32_t t = 0; t < process.threadCount && threadsLeft > 0; ++t, --threadsLeft) {
+        for (std::uint32_t t = 0; t < scratch->threadsKept[p]; ++t) {
             const ThreadEntry& thread = snapshot.threads[process.firstThread + t];
             std::uint8_t* record = begin(RECORD_THREAD, ThreadRecord::keptBytes);
             writeWord(record + ThreadRecord::pid, pid);

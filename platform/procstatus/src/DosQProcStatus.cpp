@@ -1,12 +1,16 @@
-// The status call: a live snapshot of /proc, or a replayed capture.
+// The status call: a live snapshot of /proc, a replayed capture, or the
+// newest capture of a command.
 
 #include "procstatus/DosQProcStatus.h"
 
 #include "CaptureFile.h"
 #include "ChainWriter.h"
+#include "CommandSource.h"
+#include "KernelThreadFilter.h"
 #include "ProcReader.h"
 #include "SourceSettings.h"
 #include "StandInIds.h"
+#include "SystemIdTable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,14 +37,42 @@ struct LiveSource {
     ChainWriterScratch scratch;
     std::vector<pid_t> pids;
     std::vector<IdentityEntry> identities; // of the latest live snapshot, sorted by id
-    bool standInsNoted = false;
-    std::size_t lastThreadsLeftOut = 0;
-    std::size_t lastProcessesLeftOut = 0;
+    std::vector<SystemIdEntry> systemIds;  // of the latest snapshot, live or replayed
+    bool kernelThreads = true;
+    ChainWriteResult lastLeftOut{};
 };
 
 LiveSource& liveSource() {
     static LiveSource source;
     return source;
+}
+
+// Says what the buffer had no room for once for each new shortfall, not on
+// every refresh of the same one.
+void noteLeftOut(LiveSource& source, const ChainWriteResult& result) {
+    ChainWriteResult& last = source.lastLeftOut;
+    if (result.processesLeftOut == last.processesLeftOut &&
+        result.kernelThreadsLeftOut == last.kernelThreadsLeftOut &&
+        result.threadsLeftOut == last.threadsLeftOut)
+        return;
+    last = result;
+    std::string parts;
+    auto add = [&parts](std::size_t count, const char* one, const char* many) {
+        if (count == 0)
+            return;
+        if (!parts.empty())
+            parts += ", ";
+        parts += std::to_string(count) + " " + (count == 1 ? one : many);
+    };
+    add(result.processesLeftOut, "process", "processes");
+    add(result.kernelThreadsLeftOut, "kernel thread", "kernel threads");
+    add(result.threadsLeftOut, "thread", "threads");
+    if (parts.empty())
+        return;
+    // "a, b, c" reads "a, b and c".
+    if (const std::size_t comma = parts.rfind(", "); comma != std::string::npos)
+        parts.replace(comma, 2, " and ");
+    std::fprintf(stderr, "procstatus: the status buffer is full: %s left out\n", parts.c_str());
 }
 
 std::uint16_t takeLiveSnapshot(LiveSource& source, FarPointer buffer, std::uint16_t size) {
@@ -56,37 +89,24 @@ std::uint16_t takeLiveSnapshot(LiveSource& source, FarPointer buffer, std::uint1
         source.pids.push_back(process.parentPid);
         source.pids.push_back(process.sessionId);
     }
-    if (assignStandInIds(&source.standIns, source.pids) > 0 && !source.standInsNoted) {
-        source.standInsNoted = true;
-        std::fprintf(stderr, "procstatus: some process ids do not fit 16 bits; "
-                             "they are shown as stand-in ids\n");
-    }
+    // Records carry the system's own ids beside the stand-ins, so nobody
+    // reads a stand-in: nothing to say about them.
+    assignStandInIds(&source.standIns, source.pids);
 
     ChainWriteResult result{};
-    if (!writeStatusChain(source.snapshot, source.standIns, buffer.segment + buffer.offset,
-                          buffer.offset, size, &source.scratch, &result)) {
+    if (!writeStatusChain(source.snapshot, source.standIns, ChainWriteOptions{source.kernelThreads},
+                          buffer.segment + buffer.offset, buffer.offset, size, &source.scratch,
+                          &result)) {
         std::fprintf(stderr, "procstatus: a buffer of %u bytes cannot hold a record chain\n",
                      static_cast<unsigned>(size));
         return PROCSTATUS_ERROR_BUFFER;
     }
-    // Said once for each new shortfall, not on every refresh of the same one.
-    if (result.threadsLeftOut != source.lastThreadsLeftOut ||
-        result.processesLeftOut != source.lastProcessesLeftOut) {
-        if (result.processesLeftOut > 0)
-            std::fprintf(stderr,
-                         "procstatus: the status buffer is full: %zu processes and %zu threads "
-                         "left out\n",
-                         result.processesLeftOut, result.threadsLeftOut);
-        else if (result.threadsLeftOut > 0)
-            std::fprintf(stderr, "procstatus: the status buffer is full: %zu threads left out\n",
-                         result.threadsLeftOut);
-        source.lastThreadsLeftOut = result.threadsLeftOut;
-        source.lastProcessesLeftOut = result.processesLeftOut;
-    }
+    noteLeftOut(source, result);
 
-    const std::size_t kept = source.snapshot.processes.size() - result.processesLeftOut;
     source.identities.clear();
-    for (std::size_t p = 0; p < kept; ++p) {
+    for (std::size_t p = 0; p < source.snapshot.processes.size(); ++p) {
+        if (source.scratch.kept[p] == 0)
+            continue;
         const ProcessEntry& process = source.snapshot.processes[p];
         source.identities.push_back(IdentityEntry{standInFor(source.standIns, process.pid),
                                                   {process.pid, process.startTime}});
@@ -115,16 +135,45 @@ std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size) {
         std::fprintf(stderr, "procstatus: %s\n", error.c_str());
         return PROCSTATUS_ERROR_READ;
     }
+    source.systemIds.clear();
+    std::uint16_t code = PROCSTATUS_NO_ERROR;
+    bool replayed = true;
     const char* capture = std::getenv("PROCSTATUS_CAPTURE");
+    const char* command = std::getenv("PROCSTATUS_COMMAND");
     if (capture != nullptr && *capture != '\0') {
         source.identities.clear();
         std::string error;
-        const std::uint16_t code = replayCaptureFile(capture, buffer, size, &error);
+        code = replayCaptureFile(capture, buffer, size, &error);
         if (code != PROCSTATUS_NO_ERROR)
             std::fprintf(stderr, "procstatus: capture %s: %s\n", capture, error.c_str());
-        return code;
+    } else if (command != nullptr && *command != '\0') {
+        source.identities.clear();
+        code = replayCommandCapture(command, buffer, size);
+    } else {
+        replayed = false;
+        code = takeLiveSnapshot(source, buffer, size);
     }
-    return takeLiveSnapshot(source, buffer, size);
+    if (code != PROCSTATUS_NO_ERROR)
+        return code;
+    // The live source writes no kernel thread it was told to leave out; a
+    // capture may hold them, marked.
+    if (replayed && !source.kernelThreads)
+        leaveOutKernelThreads(buffer.segment + buffer.offset, size, buffer.offset);
+    readSystemIds(StatusBufferView{buffer.segment + buffer.offset, size, buffer.offset},
+                  &source.systemIds);
+    return code;
+}
+
+void procstatusIncludeKernelThreads(bool included) {
+    LiveSource& source = liveSource();
+    std::lock_guard<std::mutex> hold(source.lock);
+    source.kernelThreads = included;
+}
+
+bool procstatusSystemIds(std::uint16_t pid, SystemProcessIds* out) {
+    LiveSource& source = liveSource();
+    std::lock_guard<std::mutex> hold(source.lock);
+    return findSystemIds(source.systemIds, pid, out);
 }
 
 bool procstatusLiveIdentity(std::uint16_t id, LiveProcessIdentity* out) {

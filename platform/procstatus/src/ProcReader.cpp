@@ -23,6 +23,16 @@ constexpr int PID_DIGITS_MAX = 10;
 // Descriptors left for the rest of the program when the cache is full.
 constexpr rlim_t FD_RESERVE = 256;
 
+// The task flag of the kernel's own threads (PF_KTHREAD).
+constexpr unsigned long KERNEL_THREAD_FLAG = 0x00200000;
+
+// kthreadd, the parent of every kernel thread, carries the flag on today's
+// kernels; older ones knew it only by its name and its place below no parent.
+bool isKernelThread(const StatFields& fields) {
+    return (fields.flags & KERNEL_THREAD_FLAG) != 0 ||
+           (fields.parentPid == 0 && std::strcmp(fields.name, "kthreadd") == 0);
+}
+
 // The numeric value of a directory entry name, or -1 for any other name.
 pid_t numericName(const char* name) {
     if (*name < '1' || *name > '9')
@@ -231,6 +241,7 @@ bool readProcess(ProcCache* cache, CachedProcess* cached, std::vector<CachedThre
     process.parentPid = fields.parentPid;
     process.sessionId = fields.sessionId;
     process.startTime = fields.startTime;
+    process.kernelThread = isKernelThread(fields);
     process.firstThread = static_cast<std::uint32_t>(out->threads.size());
     // The main thread's own values are those of the process's stat line.
     out->threads.push_back(threadEntry(cached->pid, fields));

@@ -19,7 +19,8 @@ struct ProcessEntry {
     pid_t parentPid;
     pid_t sessionId;
     unsigned long long startTime;
-    bool zombie; // no thread of it runs any more: it gets no module
+    bool zombie;       // no thread of it runs any more: it gets no module
+    bool kernelThread; // one of the kernel's own workers, or kthreadd that starts them
     std::uint32_t nameStart;
     std::uint32_t nameLength;
     std::uint32_t firstThread;

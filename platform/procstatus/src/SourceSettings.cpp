@@ -1,5 +1,5 @@
-// PROCSTATUS_CAPTURE and PROCSTATUS_PROC: a mistyped setting must fail, not
-// quietly show this machine's /proc.
+// PROCSTATUS_CAPTURE, PROCSTATUS_COMMAND and PROCSTATUS_PROC: a mistyped
+// setting must fail, not quietly show this machine's /proc.
 #include "SourceSettings.h"
 #include "CaptureFile.h"
 
@@ -60,6 +60,12 @@ bool sourceSettingsUsable(bool readCapture, std::string* error) {
     if (const char* capture = std::getenv("PROCSTATUS_CAPTURE"); capture != nullptr)
         if (!captureUsable(capture, readCapture, error))
             return false;
+    if (const char* command = std::getenv("PROCSTATUS_COMMAND");
+        command != nullptr && *command == '\0') {
+        *error = "PROCSTATUS_COMMAND is set but empty; it accepts a command that writes "
+                 "captures (ssh HOST procsnap --every 2 -)";
+        return false;
+    }
     if (const char* root = std::getenv("PROCSTATUS_PROC"); root != nullptr)
         if (!procRootUsable(root, error))
             return false;

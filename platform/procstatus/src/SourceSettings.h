@@ -4,6 +4,6 @@
 #include <string>
 
 // False with one line in `error` when PROCSTATUS_CAPTURE or PROCSTATUS_PROC
-// is set to something unusable; the capture's contents are read only when
-// `readCapture` (the call itself replays it anyway, with its own reason).
+// is set to something unusable, or PROCSTATUS_COMMAND is set but empty; the capture's contents are
+// read only when `readCapture` (the call itself replays it anyway, with its own reason).
 bool sourceSettingsUsable(bool readCapture, std::string* error);

@@ -74,6 +74,9 @@ bool parseStatLine(const char* text, std::size_t length, StatFields* out) {
         case 6:
             out->sessionId = static_cast<pid_t>(value);
             break;
+        case 9:
+            out->flags = static_cast<unsigned long>(value);
+            break;
         case 19:
             out->nice = static_cast<int>(value);
             break;

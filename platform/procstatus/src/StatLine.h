@@ -14,6 +14,7 @@ struct StatFields {
     char state;
     pid_t parentPid;
     pid_t sessionId;
+    unsigned long flags; // the kernel's PF_* bits of the task
     int nice;
     int threadCount;              // of the whole process, in /proc/PID/stat
     unsigned long long startTime; // clock ticks after boot

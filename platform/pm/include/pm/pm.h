@@ -491,8 +491,14 @@ static_assert(sizeof(FATTRS) == 56);
 inline constexpr USHORT MIS_TEXT = 0x0001;
 inline constexpr USHORT MIS_SEPARATOR = 0x0004;
 inline constexpr USHORT MIS_SUBMENU = 0x0010;
+inline constexpr USHORT MIA_CHECKED = 0x2000; // drawn with a check mark
 inline constexpr USHORT MIA_DISABLED = 0x4000;
 inline constexpr USHORT MIT_END = 0xFFFF;
+
+// Menu messages, sent to a frame's menu (FID_MENU). mp1 (item id, TRUE to
+// look into the pull-downs too), mp2 (attribute mask, attribute values).
+inline constexpr ULONG MM_SETITEMATTR = 0x0192;   // result TRUE when the item was found
+inline constexpr ULONG MM_QUERYITEMATTR = 0x0193; // result the item's attributes under the mask
 
 // Accelerator flags
 inline constexpr USHORT AF_CHAR = 0x0001;

@@ -4,6 +4,11 @@
 // Environment, read by the call itself:
 //   PROCSTATUS_CAPTURE=FILE  replay a capture file instead of the live system
 //   PROCSTATUS_PROC=DIR      read another /proc tree (test fixtures)
+//   PROCSTATUS_COMMAND=CMD   read a stream of captures from a command run by
+//                            /bin/sh -c (ssh host procsnap --every 2 -); each
+//                            call replays the newest one
+// PROCSTATUS_CAPTURE goes before PROCSTATUS_COMMAND, which goes before the
+// live system. Only a snapshot of the live system can end a process.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +26,46 @@ struct FarPointer {
 // otherwise a nonzero code, with a one-line reason on standard error.
 std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size);
 
+// Whether the snapshots this program takes hold the kernel's own threads
+// (tasks flagged PF_KTHREAD, and kthreadd). They do until a program says
+// otherwise. Left out, they go with their threads and with the modules that
+// only they name; a process whose parent is one of them stands as a root
+// (parentPid 0). Applies to live snapshots and to replayed captures whose
+// records carry the mark below.
+void procstatusIncludeKernelThreads(bool included);
+
+// What the live source writes into the bytes of a process record that
+// neither program reads, so that captures carry them too:
+//   12  3  the system's pid, little-endian; 0: nothing recorded (the
+//          record came from an older capture, and its ids are the system's)
+//   15  1  flags: PROCESS_FLAG_KERNEL_THREAD
+//   16  4  the system's parent pid, little-endian (the real parent, also
+//          where parentPid says 0 because the parent was left out)
+//   20  4  the system's session id, little-endian
+struct ProcessRecordExtra {
+    static constexpr std::size_t systemPid = 12;
+    static constexpr std::size_t flags = 15;
+    static constexpr std::size_t systemParentPid = 16;
+    static constexpr std::size_t systemSessionId = 20;
+};
+inline constexpr std::uint8_t PROCESS_FLAG_KERNEL_THREAD = 0x01;
+
+// The ids that the system gives a process, for showing to a user: record
+// ids may be stand-ins for ids wider than 16 bits.
+struct SystemProcessIds {
+    pid_t pid;
+    pid_t parentPid;
+    pid_t sessionId;
+};
+
+// The system's ids of the process that snapshot id `pid` names in the latest
+// snapshot, live or replayed; where the record recorded none, its own ids.
+// False when the latest snapshot holds no process with that id.
+bool procstatusSystemIds(std::uint16_t pid, SystemProcessIds* out);
+
 // Checks PROCSTATUS_CAPTURE (set, and a capture that replays) and
-// PROCSTATUS_PROC (set, and a folder): false with one line in `error` naming
+// PROCSTATUS_PROC (set, and a folder), and that PROCSTATUS_COMMAND is not
+// set but empty: false with one line in `error` naming
 // the variable and what it accepts. A program calls it before it starts;
 // DosQProcStatus fails on the same settings.
 bool procstatusCheckSettings(std::string* error);
@@ -41,7 +84,8 @@ struct LiveProcessIdentity {
 };
 
 // Looks up the process that snapshot id `id` named in the latest live
-// snapshot. False for ids the snapshot did not hold, and for replayed captures.
+// snapshot. False for ids the snapshot did not hold, and whenever the latest
+// snapshot came from a capture or a command: those name no local process.
 bool procstatusLiveIdentity(std::uint16_t id, LiveProcessIdentity* out);
 
 // Where the live source reads from: PROCSTATUS_PROC or "/proc".
@@ -60,6 +104,12 @@ bool procstatusCurrentStartTime(pid_t pid, unsigned long long* startTime);
 //  16  N  the buffer
 inline constexpr char CAPTURE_MAGIC[8] = {'P', 'R', 'O', 'C', 'S', 'N', 'A', 'P'};
 inline constexpr std::size_t CAPTURE_HEADER_SIZE = 16;
+
+// Writes the capture of the buffer (as filled under `segmentBase`) to the
+// open descriptor `fd`, header and buffer, retrying short writes. On failure
+// returns false with errno set (EPIPE when the reader has gone).
+bool writeCapture(int fd, const std::uint8_t* buffer, std::size_t length,
+                  std::uint16_t segmentBase);
 
 // Writes the buffer (as filled under `segmentBase`) to `path`. On failure
 // returns false and sets `error` to a one-line reason.
