@@ -196,9 +196,15 @@ TEST_P(LargeSystems, BothProgramsKeepTheRuleAndStayConsistent) {
     for (const std::string& line : info)
         if (line.rfind("control 280 ", 0) == 0)
             threadCount = line.substr(line.find('"') + 1, line.rfind('"') - line.find('"') - 1);
+    // The items of the thread list (the menu's follow their own control).
     int items = 0;
-    for (const std::string& line : threads)
-        items += line.rfind("item ", 0) == 0;
+    bool inList = false;
+    for (const std::string& line : threads) {
+        if (line.rfind("item ", 0) != 0)
+            inList = line.rfind("control 261 ", 0) == 0;
+        else
+            items += inList;
+    }
     EXPECT_EQ(threadCount, std::to_string(items));
 }
 
