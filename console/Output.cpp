@@ -22,6 +22,10 @@ char outputBuffer[OUTPUT_BUFFER_SIZE];
 std::size_t outputUsed = 0;
 
 [[noreturn]] void failWrite(int error) {
+    // A reader that has seen enough (qv -nt | head) is normal use, as for ps:
+    // the rest of the output has nobody to go to.
+    if (error == EPIPE)
+        std::_Exit(0);
     const char* reason = std::strerror(error);
     char message[160];
     const int length =

@@ -1,5 +1,6 @@
 // Everything qv prints goes through one buffer and write(2), so a write error
 // is never lost: it is reported on standard error and ends qv with status 1.
+// A reader that closed the pipe early ends qv quietly with status 0.
 #pragma once
 
 namespace qv {

@@ -38,7 +38,7 @@ std::uint8_t dataSegment[STATUS_SEGMENT_SIZE];
 } // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe must show as a write error, not end qv silently.
+    // A closed pipe shows as EPIPE, so that qv ends through its own exit path.
     std::signal(SIGPIPE, SIG_IGN);
     reserveStandardDescriptors();
 

@@ -35,8 +35,9 @@ SHORT selectionOf(HWND dialog, USHORT listId) {
         dialog, listId, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), MPVOID)));
 }
 
+// The text and zeros after it: the face is stored in the profile whole.
 void itemText(HWND dialog, USHORT listId, SHORT index, char (&text)[LIST_TEXT_SIZE]) {
-    text[0] = '\0';
+    std::memset(text, 0, sizeof text);
     WinSendDlgItemMsg(dialog, listId, LM_QUERYITEMTEXT,
                       MPFROM2SHORT(static_cast<USHORT>(index), LIST_TEXT_SIZE), text);
 }
@@ -124,8 +125,10 @@ MRESULT fontDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
-            std::memcpy(AppSettings.fontFace, FontDialog.chosenFace, sizeof AppSettings.fontFace);
-            AppSettings.fontFace[sizeof AppSettings.fontFace - 1] = '\0';
+            // The terminated name and zeros after it, never what lay beyond.
+            std::memset(AppSettings.fontFace, 0, sizeof AppSettings.fontFace);
+            std::memcpy(AppSettings.fontFace, FontDialog.chosenFace,
+                        strnlen(FontDialog.chosenFace, sizeof AppSettings.fontFace - 1));
             AppSettings.fontSize = FontDialog.chosenSize;
             WinDismissDlg(dialog, 1);
             break;

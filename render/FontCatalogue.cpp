@@ -46,11 +46,9 @@ FONTMETRICS* allocateMetrics(LONG count) {
     return static_cast<FONTMETRICS*>(std::malloc(static_cast<std::size_t>(count) * METRICS_LENGTH));
 }
 
-// Every public font; null (and nothing owned) when there is none or no room.
-FONTMETRICS* gatherAllFonts(HPS ps, LONG* count) {
-    FONTMETRICS* fonts = allocateMetrics(FIRST_REQUEST);
-    if (fonts == nullptr)
-        return nullptr;
+// Every public font, asked for with the room for the first fonts that
+// `fonts` owns; null (and nothing owned) when there is none or no room.
+FONTMETRICS* gatherAllFonts(HPS ps, FONTMETRICS* fonts, LONG* count) {
     LONG returned = FIRST_REQUEST;
     LONG remaining = GpiQueryFonts(ps, QF_PUBLIC, nullptr, &returned, METRICS_LENGTH, fonts);
     if (returned <= 0) {
@@ -98,11 +96,11 @@ bool gatherSizes(HPS ps, FontFaceEntry& entry, Resolution resolution) {
 } // namespace
 
 void buildFontCatalogue(HPS ps) {
-    // Nothing is asked of the display until there is room for the first fonts.
-    FONTMETRICS* probe = allocateMetrics(FIRST_REQUEST);
-    if (probe == nullptr)
+    // Nothing is asked of the display until there is room for the first
+    // fonts; that room then takes them.
+    FONTMETRICS* firstFonts = allocateMetrics(FIRST_REQUEST);
+    if (firstFonts == nullptr)
         return;
-    std::free(probe);
 
     HDC device = GpiQueryDevice(ps);
     LONG value = 0;
@@ -117,7 +115,7 @@ void buildFontCatalogue(HPS ps) {
     AppState.deviceColours = value;
 
     LONG fontCount = 0;
-    FONTMETRICS* fonts = gatherAllFonts(ps, &fontCount);
+    FONTMETRICS* fonts = gatherAllFonts(ps, firstFonts, &fontCount);
     if (fonts == nullptr)
         return;
 

@@ -84,6 +84,13 @@ MRESULT handleClose(HWND window) {
     HWND frame = WinQueryWindow(window, QW_PARENT, FALSE);
     SWP position{};
     WinQueryWindowPos(frame, &position);
+    if ((position.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) != 0) {
+        // The normal place, not the icon's or the whole screen's.
+        position.x = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_XRESTORE));
+        position.y = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_YRESTORE));
+        position.cx = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_CXRESTORE));
+        position.cy = static_cast<SHORT>(WinQueryWindowUShort(frame, QWS_CYRESTORE));
+    }
     AppSettings.windowSize = SIZEL{position.cx, position.cy};
     AppSettings.windowPos = POINTL{position.x, position.y};
     saveSettings();

@@ -1,6 +1,8 @@
 // ormic: the process tree in a window, refreshed every few seconds.
 #include "AppSettings.h"
+#include "CloseSignals.h"
 #include "ResourceIds.h"
+#include "WindowPlace.h"
 
 #include <procstatus/DosQProcStatus.h>
 
@@ -25,6 +27,7 @@ LONG lowSixteen(LONG value) {
 int main(int argc, char** argv) {
     if (answerInformationOption(argc - 1, argv + 1))
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    holdCloseSignals();
     parseOptions(argc - 1, argv + 1);
     // Set-up mistakes are said before any window opens.
     if (std::string error; !procstatusCheckSettings(&error)) {
@@ -46,10 +49,20 @@ int main(int argc, char** argv) {
     AppState.frameWindow =
         WinCreateStdWindow(HWND_DESKTOP, savedGeometry ? 0 : WS_VISIBLE, &frameFlags, CLIENT_CLASS,
                            "", 0, NULLHANDLE, IDR_MAIN, &AppState.clientWindow);
-    if (savedGeometry)
-        WinSetWindowPos(AppState.frameWindow, HWND_TOP, lowSixteen(AppSettings.windowPos.x),
-                        lowSixteen(AppSettings.windowPos.y), lowSixteen(AppSettings.windowSize.cx),
-                        lowSixteen(AppSettings.windowSize.cy), PLACE_AND_SHOW);
+    if (savedGeometry) {
+        // The frame stands at the shell's place: the fallback for a saved
+        // geometry that would leave the window unusable.
+        SWP shellPlace{};
+        WinQueryWindowPos(AppState.frameWindow, &shellPlace);
+        POINTL position{lowSixteen(AppSettings.windowPos.x), lowSixteen(AppSettings.windowPos.y)};
+        SIZEL size{lowSixteen(AppSettings.windowSize.cx), lowSixteen(AppSettings.windowSize.cy)};
+        keepWindowReachable(&position, &size, shellPlace,
+                            SIZEL{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+                                  WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)});
+        WinSetWindowPos(AppState.frameWindow, HWND_TOP, position.x, position.y, size.cx, size.cy,
+                        PLACE_AND_SHOW);
+    }
+    closeOnSignals(AppState.clientWindow);
 
     applyKernelThreadChoice();
 

@@ -127,7 +127,11 @@ void saveSettings() {
     writeColour("LINECOLOUR", AppSettings.lineColour);
     writeColour("BACKCOLOUR", AppSettings.backColour);
     writeShort("INTERVAL", AppSettings.refreshInterval);
-    writeKey("FONTFACE", reinterpret_cast<const BYTE*>(AppSettings.fontFace), FONT_FACE_SIZE);
+    // The name and zeros after it: a face read from another program's profile
+    // may carry bytes after its terminator that mean nothing.
+    char face[FONT_FACE_SIZE] = {};
+    std::memcpy(face, AppSettings.fontFace, strnlen(AppSettings.fontFace, FONT_FACE_SIZE - 1));
+    writeKey("FONTFACE", reinterpret_cast<const BYTE*>(face), FONT_FACE_SIZE);
     writeShort("FONTSIZE", static_cast<std::uint16_t>(AppSettings.fontSize));
     writeShort("KERNELTHREADS", AppSettings.kernelThreads);
 }

@@ -89,7 +89,12 @@ bool placedNode(const ProcessItem* process, sortedItem** node) {
 void markOnClimb(ProcessItem* process) {
     if (isFirstOfPid(process))
         pidSlots[process->pid].climbMark = climbNumber;
-    climb.push_back(process);
+    // The climb belongs to placing nodes: no room for it is no room for them.
+    try {
+        climb.push_back(process);
+    } catch (const std::bad_alloc&) {
+        snapshotAllocationFailed("sortedItem");
+    }
 }
 
 void startClimb() {
@@ -123,24 +128,21 @@ void deleteNode(sortedItem* node) {
     delete node;
 }
 
+// Depth first through the parent links, so the search needs no stack and
+// cannot run out of memory.
 sortedItem* searchBelowRoots(std::uint16_t pid) {
-    std::vector<sortedItem*> resume; // next siblings still to search
     for (sortedItem* root = treeRoots; root != nullptr; root = root->nextSibling) {
         sortedItem* node = root->firstChild;
-        while (node != nullptr || !resume.empty()) {
-            if (node == nullptr) {
-                node = resume.back();
-                resume.pop_back();
-            }
+        while (node != nullptr) {
             if (node->pid == pid)
                 return node;
             if (node->firstChild != nullptr) {
-                if (node->nextSibling != nullptr)
-                    resume.push_back(node->nextSibling);
                 node = node->firstChild;
-            } else {
-                node = node->nextSibling;
+                continue;
             }
+            while (node != root && node->nextSibling == nullptr)
+                node = node->parent;
+            node = node == root ? nullptr : node->nextSibling;
         }
     }
     return nullptr;

@@ -92,17 +92,15 @@ void linkThreads() {
 } // namespace
 
 std::uint16_t buildSnapshotLists(const StatusBufferView& buffer) {
-    // The whole chain is read before any item is made, so that a malformed one
-    // leaves nothing behind. Kept between calls to spare allocations.
-    static std::vector<StatusRecord> records;
-    records.clear();
-    if (walkStatusChain(buffer, [](const StatusRecord& record) { records.push_back(record); }) !=
-        ChainEnd::endRecord)
+    // The whole chain is walked once before any item is made, so that a
+    // malformed one leaves nothing behind; walking it twice allocates nothing,
+    // where a list of its records could run out of memory.
+    if (walkStatusChain(buffer, [](const StatusRecord&) {}) != ChainEnd::endRecord)
         return SNAPSHOT_ERROR_MALFORMED_CHAIN;
 
     const bool processesIndexed = processList == indexedProcessList;
     const bool modulesIndexed = moduleList == indexedModuleList;
-    for (const StatusRecord& record : records) {
+    walkStatusChain(buffer, [](const StatusRecord& record) {
         switch (record.type) {
         case RECORD_PROCESS:
             addProcess(record);
@@ -116,7 +114,7 @@ std::uint16_t buildSnapshotLists(const StatusBufferView& buffer) {
         default:
             break;
         }
-    }
+    });
     // New items went to the heads and into the tables, so a table that
     // described the old list describes the new one.
     if (processesIndexed)

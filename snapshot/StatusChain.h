@@ -4,9 +4,9 @@
 
 #include "StatusBuffer.h"
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // A buffer as filled by the status call: `data` is its first byte and
 // `segmentBase` the segment offset at which that byte lies.
@@ -41,12 +41,14 @@ inline constexpr std::size_t maxChainRecords(std::size_t size) {
 // after maxChainRecords.
 template <typename Visit> ChainEnd walkStatusChain(const StatusBufferView& buffer, Visit&& visit) {
     std::size_t position = 0;
-    // Kept between walks: a fresh allocation per snapshot costs more than the walk.
-    static thread_local std::vector<bool> visited;
-    visited.assign(buffer.size, false);
+    // Positions come from 16-bit offsets, so one bit per segment byte covers
+    // every buffer; nothing is allocated, so the walk cannot run out of memory.
+    static thread_local std::bitset<65536> visited;
+    visited.reset();
     const std::size_t limit = maxChainRecords(buffer.size);
     for (std::size_t count = 0; count < limit; ++count) {
-        if (position + StatusRecordHeader::size > buffer.size)
+        // The end record is only its type word: it may be the buffer's last two bytes.
+        if (position + 2 > buffer.size)
             return ChainEnd::outOfBounds;
         if (visited[position])
             return ChainEnd::loop;
@@ -55,6 +57,8 @@ template <typename Visit> ChainEnd walkStatusChain(const StatusBufferView& buffe
         const std::uint16_t type = readWord(record + StatusRecordHeader::type);
         if (type == RECORD_END)
             return ChainEnd::endRecord;
+        if (position + StatusRecordHeader::size > buffer.size)
+            return ChainEnd::outOfBounds;
         visit(StatusRecord{type, record, buffer.size - position});
         const std::uint16_t next = readWord(record + StatusRecordHeader::nextOffset);
         if (next < buffer.segmentBase)

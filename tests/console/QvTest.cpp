@@ -235,6 +235,52 @@ TEST_F(Qv, AnItemThatCannotBeAllocatedEndsWithStatus2) {
     EXPECT_EQ(untouched.status, 0) << untouched.err;
 }
 
+// Every allocation of the throwing form that qv makes, in turn, fails: on
+// the live source and on a capture. Each run ends as qv's own exit paths do
+// (a failed status call: status 1; an item: status 2), or does not need the
+// allocation at all; none ends with an uncaught exception.
+TEST_F(Qv, NoFailedAllocationEndsItWithAnUncaughtException) {
+    FakeProcTree tree;
+    tree.add({.pid = 1, .name = "init", .parentPid = 0});
+    tree.add({.pid = 40, .name = "shell", .threads = {{.tid = 40}, {.tid = 41}}});
+    tree.add({.pid = 70000, .name = "big pid", .parentPid = 40});
+    const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> sources = {
+        {"live", {"PROCSTATUS_PROC", tree.root}},
+        {"capture", {"PROCSTATUS_CAPTURE", capture(basicSnapshot())}},
+    };
+    for (const auto& [what, source] : sources) {
+        const RunResult counted =
+            runProgram(QV_PATH, {.args = {"-nt"},
+                                 .env = {source,
+                                         {"LD_PRELOAD", FAILING_NEW_PATH},
+                                         {"FAIL_NEW_REPORT", "1"},
+                                         {"ASAN_OPTIONS", asanOptionsForShim()}}});
+        ASSERT_EQ(counted.status, 0) << what << ": " << counted.err;
+        const std::size_t at = counted.err.rfind("throwing allocations: ");
+        ASSERT_NE(at, std::string::npos) << counted.err;
+        const long calls = std::stol(counted.err.substr(at + 22));
+        ASSERT_GT(calls, 0) << what;
+        for (long n = 1; n <= calls; ++n) {
+            const RunResult result =
+                runProgram(QV_PATH, {.args = {"-nt"},
+                                     .env = {source,
+                                             {"LD_PRELOAD", FAILING_NEW_PATH},
+                                             {"FAIL_NEW_AT", std::to_string(n)},
+                                             {"ASAN_OPTIONS", asanOptionsForShim()}}});
+            const std::string where = what + ", allocation " + std::to_string(n) + ": ";
+            ASSERT_TRUE(result.status == 0 || result.status == 1 || result.status == 2)
+                << where << result.status << " " << result.err;
+            EXPECT_EQ(result.err.find("terminate"), std::string::npos) << where << result.err;
+            if (result.status == 1) {
+                EXPECT_EQ(result.out, FAILED) << where;
+            } else if (result.status == 2) {
+                EXPECT_NE(result.out.find("\nUnable to allocate new "), std::string::npos)
+                    << where << result.out;
+            }
+        }
+    }
+}
+
 struct WriteFailure {
     StdoutMode mode;
     const char* reason;
@@ -249,17 +295,20 @@ TEST_P(QvWriteErrors, AreReportedOnStandardErrorWithStatus1) {
               std::string("qv: cannot write standard output: ") + GetParam().reason + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, QvWriteErrors,
-                         testing::Values(WriteFailure{StdoutMode::closed, "Bad file descriptor"},
-                                         WriteFailure{StdoutMode::deviceFull,
-                                                      "No space left on device"},
-                                         WriteFailure{StdoutMode::brokenPipe, "Broken pipe"}),
-                         [](const testing::TestParamInfo<WriteFailure>& info) {
-                             return std::string(info.param.mode == StdoutMode::closed ? "closed"
-                                                : info.param.mode == StdoutMode::deviceFull
-                                                    ? "deviceFull"
-                                                    : "brokenPipe");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Targets, QvWriteErrors,
+    testing::Values(WriteFailure{StdoutMode::closed, "Bad file descriptor"},
+                    WriteFailure{StdoutMode::deviceFull, "No space left on device"}),
+    [](const testing::TestParamInfo<WriteFailure>& info) {
+        return std::string(info.param.mode == StdoutMode::closed ? "closed" : "deviceFull");
+    });
+
+// A reader that has seen enough is normal use: no message, status 0.
+TEST_F(Qv, AReaderThatClosesThePipeEarlyEndsItQuietly) {
+    const RunResult closed = run({"-nt"}, capture(basicSnapshot()), StdoutMode::brokenPipe);
+    EXPECT_EQ(closed.status, 0);
+    EXPECT_EQ(closed.err, "");
+}
 
 // More output than one buffer holds, so it is written in several parts.
 struct LargeSnapshot {
@@ -350,6 +399,20 @@ TEST_F(Qv, ACaptureShowsTheIdsItCarries) {
     EXPECT_NE(result.out.find("\nReady      1e240     1      1    200    server\n"),
               std::string::npos)
         << result.out;
+}
+
+// The shell's own pipe into head, which leaves after two lines while qv has
+// more than a pipe holds still to write.
+TEST_F(Qv, PipedIntoHeadItEndsQuietly) {
+    const LargeSnapshot large = largeSnapshot();
+    const std::string path = capture(large.builder);
+    const RunResult result =
+        runProgram("/bin/bash", {.args = {"-c", "set -o pipefail; \"$0\" -nt | head -2", QV_PATH},
+                                 .env = {{"PROCSTATUS_CAPTURE", path}}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, large.expected.substr(
+                              0, large.expected.find('\n', large.expected.find('\n') + 1) + 1));
 }
 
 int countProcEntries() {

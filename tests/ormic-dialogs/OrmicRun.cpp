@@ -53,6 +53,13 @@ bool TracePass::hasText(const std::string& text) const {
 }
 
 OrmicRun::OrmicRun() {
+    // ORMIC_LAUNCHER, words split at blanks, runs every ormic of the test
+    // under a checker such as valgrind.
+    if (const char* words = std::getenv("ORMIC_LAUNCHER"); words != nullptr) {
+        std::istringstream split(words);
+        for (std::string word; split >> word;)
+            launcher.push_back(word);
+    }
     environment = {{"PM_BACKEND", "headless"},
                    {"PM_PROFILE", path("profile.ini")},
                    {"PM_TRACE", path("trace.txt")},
@@ -203,8 +210,12 @@ std::vector<std::string> openMenuItem(char letter) {
 }
 
 std::string screenshotPath(const std::string& name) {
-    std::filesystem::create_directories(SCREENSHOT_DIR);
-    return (std::filesystem::path(SCREENSHOT_DIR) / name).string();
+    // ORMIC_SCREENSHOT_DIR keeps the pictures of a second run of the same
+    // tests (under memcheck) apart from the first one's.
+    const char* chosen = std::getenv("ORMIC_SCREENSHOT_DIR");
+    const std::filesystem::path folder = chosen != nullptr ? chosen : SCREENSHOT_DIR;
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
 }
 
 std::vector<std::uint8_t> longBytes(std::uint32_t value) {

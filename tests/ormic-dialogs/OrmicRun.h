@@ -93,7 +93,8 @@ struct OrmicRun {
 // item's mnemonic letter.
 std::vector<std::string> openMenuItem(char letter);
 
-// Where the tests keep their screenshots for people to look at.
+// Where the tests keep their screenshots for people to look at:
+// ORMIC_SCREENSHOT_DIR, else the build's screenshots folder.
 std::string screenshotPath(const std::string& name);
 
 std::vector<std::uint8_t> longBytes(std::uint32_t value);

@@ -74,10 +74,11 @@ class SettingsDialogs : public testing::Test {
         }
         return *dumps.back().topmost();
     }
-    // Moves the main window off the desktop, so that its colours are not in
-    // the screenshots.
+    // Moves the main window below the desktop's bottom edge, so that its
+    // colours are not in the screenshots: only the 30 rows of its top edge
+    // that keep a saved place usable stay on the desktop.
     void mainWindowOffScreen() {
-        ormic.setProfile("WINDOWPOS", {0xD0, 0x07, 0, 0, 0xD0, 0x07, 0, 0});
+        ormic.setProfile("WINDOWPOS", {0, 0, 0, 0, 0xF2, 0xFE, 0xFF, 0xFF}); // (0, -270)
         ormic.setProfile("WINDOWSIZE", {0x90, 0x01, 0, 0, 0x2C, 0x01, 0, 0});
     }
     const TracePass& lastDrawnPass() {
@@ -299,6 +300,14 @@ class FontDialogs : public SettingsDialogs {
         const TracePass& pass = lastDrawnPass();
         return pass.fonts.empty() ? "" : pass.fonts.back();
     }
+    // The whole 80 bytes: the name, then nothing but zeros.
+    void expectSavedFace(const std::string& face) {
+        const auto saved = ormic.profileValue("FONTFACE");
+        ASSERT_TRUE(saved.has_value());
+        std::vector<std::uint8_t> expected(80, 0);
+        std::copy(face.begin(), face.end(), expected.begin());
+        EXPECT_EQ(*saved, expected);
+    }
 };
 
 TEST_F(FontDialogs, FirstOpeningSelectsTheFirstFaceAndSizeAndOkTakesThem) {
@@ -316,9 +325,7 @@ TEST_F(FontDialogs, FirstOpeningSelectsTheFirstFaceAndSizeAndOkTakesThem) {
         EXPECT_NE(size.find(" point"), std::string::npos) << size;
     EXPECT_EQ(firstFont(), "\"Helv\" 120");
     EXPECT_EQ(lastFont(), fontLine(lists.faces[0], lists.sizes[0]));
-    const auto saved = ormic.profileValue("FONTFACE");
-    ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved->data())), lists.faces[0]);
+    expectSavedFace(lists.faces[0]);
     EXPECT_EQ(ormic.profileValue("FONTSIZE"),
               shortBytes(static_cast<std::uint16_t>(std::stoi(lists.sizes[0]) * 10)));
 }
@@ -333,6 +340,7 @@ TEST_F(FontDialogs, ASelectedFaceAndSizeBecomeTheFont) {
     EXPECT_EQ(lists.face, static_cast<int>(lists.faces.size()) - 1);
     EXPECT_EQ(lists.size, 1);
     EXPECT_EQ(lastFont(), fontLine(lists.faces.back(), lists.sizes[1]));
+    expectSavedFace(lists.faces.back());
 }
 
 TEST_F(FontDialogs, CancelKeepsTheFontAndTheNextOpeningReturnsToThatFace) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <optional>
 
 namespace {
 
@@ -234,8 +236,8 @@ TEST(OrmicCapture, ClickOnALabelOpensTheProcessInformationDialog) {
     session.placeClient(600, 300);
     const std::filesystem::path dump = session.folder / "dump.txt";
     session.start({"wait-paint", "click-text a.child", "dump " + dump.string()});
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(dump); }))
-        << readFile(session.output());
+    // The dump exists from its opening on; written in one piece, it is whole once not empty.
+    ASSERT_TRUE(waitUntil([&] { return !readFile(dump).empty(); })) << readFile(session.output());
     EXPECT_NE(readFile(dump).find("window 303 "), std::string::npos) << readFile(dump);
 }
 
@@ -248,8 +250,7 @@ TEST(OrmicCapture, ClickBetweenLabelsRepaintsWithoutADialog) {
     // Between b (y 95) and a (y 190) in the column at x 230.
     session.start({"wait-paint", "dump " + dump.string() + ".before", "click 230 142", "wait-paint",
                    "dump " + dump.string()});
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(dump); }))
-        << readFile(session.output());
+    ASSERT_TRUE(waitUntil([&] { return !readFile(dump).empty(); })) << readFile(session.output());
     EXPECT_EQ(readFile(dump), readFile(dump.string() + ".before"));
     EXPECT_EQ(readFile(dump).find("window 303 "), std::string::npos);
     const std::vector<PaintPass> passes = session.passes();
@@ -300,9 +301,88 @@ TEST(OrmicCapture, ClickOnTheFarEndOfALabelInALargeFontHitsIt) {
     const std::filesystem::path dump = session.folder / "dump.txt";
     session.start({"wait-paint", "click " + std::to_string(clickX) + " " + std::to_string(clickY),
                    "dump " + dump.string()});
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(dump); }))
-        << readFile(session.output());
+    ASSERT_TRUE(waitUntil([&] { return !readFile(dump).empty(); })) << readFile(session.output());
     EXPECT_NE(readFile(dump).find("window 303 "), std::string::npos) << readFile(dump);
 }
 
 } // namespace
+
+namespace {
+
+// The geometry ormic saves when it closes after `script`, from the saved
+// geometry `position` and `size` (none: the profile has none).
+struct SavedGeometry {
+    ProfileBytes position, size;
+};
+SavedGeometry closeAfter(const std::vector<std::string>& script,
+                         std::optional<std::pair<ProfileBytes, ProfileBytes>> saved) {
+    OrmicSession session;
+    session.useCapture(smallTree);
+    if (saved) {
+        session.setProfile("WINDOWPOS", saved->first);
+        session.setProfile("WINDOWSIZE", saved->second);
+    }
+    session.start(script);
+    EXPECT_EQ(session.finish(), 0) << readFile(session.output());
+    return {session.profileValue("WINDOWPOS").value_or(ProfileBytes{}),
+            session.profileValue("WINDOWSIZE").value_or(ProfileBytes{})};
+}
+
+} // namespace
+
+TEST(OrmicCapture, ClosingMinimisedOrMaximisedSavesTheNormalPlace) {
+    for (const char* change : {"minimise", "maximise"}) {
+        const SavedGeometry saved =
+            closeAfter({"wait-paint", std::string("frame ") + change, "key F3"},
+                       std::pair{pairBytes(123, 45), pairBytes(500, 400)});
+        EXPECT_EQ(saved.position, pairBytes(123, 45)) << change;
+        EXPECT_EQ(saved.size, pairBytes(500, 400)) << change;
+    }
+}
+
+TEST(OrmicCapture, AnUnusableSavedGeometryGivesWayToTheShellsDefault) {
+    const SavedGeometry shell = closeAfter({"wait-paint", "key F3"}, std::nullopt);
+    ASSERT_EQ(shell.size.size(), 8u);
+    // The headless desktop is 1024 x 768.
+    const struct {
+        const char* what;
+        std::int32_t x, y, cx, cy;
+        bool keepsPosition, keepsSize;
+    } cases[] = {
+        {"a usable geometry", 10, 20, 300, 200, true, true},
+        {"the smallest usable size", 10, 20, 200, 150, true, true},
+        {"one pel too narrow", 10, 20, 199, 400, true, false},
+        {"one pel too low", 10, 20, 400, 149, true, false},
+        {"a 1 x 1 window", 10, 20, 1, 1, true, false},
+        {"far right", 5000, 20, 300, 200, false, true},
+        {"far below", 10, -5000, 300, 200, false, true},
+        {"title bar above the top", 10, 700, 300, 200, false, true},
+        {"100 pels of the top edge on the left", -200, 20, 300, 200, true, true},
+        {"99 pels of the top edge on the left", -201, 20, 300, 200, false, true},
+        {"30 pels of the top edge at the bottom", 10, -170, 300, 200, true, true},
+        {"29 pels of the top edge at the bottom", 10, -171, 300, 200, false, true},
+        {"the top edge at the desktop's top", 10, 568, 300, 200, true, true},
+    };
+    for (const auto& c : cases) {
+        const SavedGeometry saved = closeAfter(
+            {"wait-paint", "key F3"}, std::pair{pairBytes(c.x, c.y), pairBytes(c.cx, c.cy)});
+        EXPECT_EQ(saved.position, c.keepsPosition ? pairBytes(c.x, c.y) : shell.position) << c.what;
+        EXPECT_EQ(saved.size, c.keepsSize ? pairBytes(c.cx, c.cy) : shell.size) << c.what;
+    }
+}
+
+// Ctrl+C, kill and the end of a session close the window the way Exit does.
+TEST(OrmicCapture, TerminationSignalsSaveTheSettingsAndEndTheProgramNormally) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        OrmicSession session;
+        session.useCapture(smallTree);
+        session.setProfile("INTERVAL", shortBytes(7));
+        session.start({"wait-paint"});
+        ASSERT_TRUE(session.waitForPasses(1));
+        ASSERT_EQ(kill(session.pid, signal), 0);
+        EXPECT_EQ(session.finish(), 0) << signal << readFile(session.output());
+        EXPECT_EQ(session.profileValue("INTERVAL"), shortBytes(7)) << signal;
+        EXPECT_EQ(session.profileValue("FONTFACE"), faceBytes("Tms Rmn")) << signal;
+        EXPECT_TRUE(session.profileValue("WINDOWSIZE").has_value()) << signal;
+    }
+}

@@ -67,6 +67,61 @@ TEST(Capture, ReplayRelocatesEveryOffsetToTheCallersSegmentBase) {
     EXPECT_EQ(readWord(segment.bytes.data() + 256 + 48 + ModuleRecord::nameOffset), 256 + 48 + 14);
 }
 
+// The end record is its type word alone; the two bytes after it need not exist.
+TEST(Capture, AnEndRecordInTheLastTwoBytesEndsTheChain) {
+    BufferBuilder builder = everyRecordKind();
+    builder.bytes.resize(builder.bytes.size() - 2);
+    ASSERT_EQ(readWord(&builder.bytes[builder.bytes.size() - 2]), RECORD_END);
+    Segment segment;
+    std::string error;
+    ASSERT_EQ(replay(builder.capture(), segment, 256, STATUS_BUFFER_SIZE, &error),
+              PROCSTATUS_NO_ERROR)
+        << error;
+    EXPECT_EQ(decodeChain(segment.view(256, STATUS_BUFFER_SIZE)).order, "PPMMTSH?");
+}
+
+// A buffer of a whole segment (filled under segment base 0) is longer than
+// the 65280 bytes qv and ormic take: it replays when its chain lies in them.
+TEST(Capture, ALongerBufferReplaysWhenItsChainLiesInTheCallersBytes) {
+    const struct {
+        const char* what;
+        std::size_t length;
+        std::size_t endAt; // where the chain's end record stands
+        bool replays;
+    } cases[] = {
+        {"65536 bytes, chain at the start", 65536, 200, true},
+        {"65281 bytes, chain at the start", 65281, 200, true},
+        {"end record in the caller's last two bytes", 65536, 65278, true},
+        {"end record one byte further", 65536, 65279, false},
+        {"end record past the caller's bytes", 65536, 65400, false},
+    };
+    for (const auto& c : cases) {
+        BufferBuilder builder;
+        builder.segmentBase = 0;
+        builder.process(0x2a, 0, 1, 7);
+        builder.module(7, "LONG");
+        // The last record leads to the end record where the case wants it.
+        const std::size_t last = builder.record(RECORD_SEMAPHORE, 12);
+        builder.bytes.resize(c.length, 0);
+        builder.setWord(last + StatusRecordHeader::nextOffset, builder.offsetOf(c.endAt));
+        builder.setWord(c.endAt, RECORD_END);
+        Segment segment;
+        std::string error;
+        const std::uint16_t code =
+            replay(builder.capture(), segment, 256, STATUS_BUFFER_SIZE, &error);
+        if (!c.replays) {
+            EXPECT_NE(code, PROCSTATUS_NO_ERROR) << c.what;
+            EXPECT_NE(error.find("larger than the caller's"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_EQ(code, PROCSTATUS_NO_ERROR) << c.what << ": " << error;
+        const DecodedChain replayed = decodeChain(segment.view(256, STATUS_BUFFER_SIZE));
+        EXPECT_EQ(replayed.end, ChainEnd::endRecord) << c.what;
+        EXPECT_EQ(replayed.order, "PMS") << c.what;
+        EXPECT_EQ(replayed.nameOf(0x2a), "LONG") << c.what;
+    }
+}
+
 TEST(Capture, WrittenLiveSnapshotReplaysByteForByte) {
     FakeProcTree tree;
     tree.add({.pid = 1, .name = "init", .parentPid = 0, .threads = {{.tid = 1}, {.tid = 5}}});

@@ -57,18 +57,31 @@ TEST_F(ProfileTest, DamageIsReportedInOneLineOncePerRun) {
         "line 2\n$");
 }
 
-TEST_F(ProfileTest, WritingKeepsDamagedLinesAndComments) {
+TEST_F(ProfileTest, WritingReplacesTheKeysDamagedValueAndKeepsOtherDamageAndComments) {
     writeFile(DAMAGED_PROFILE);
     ASSERT_TRUE(write("LINECOLOUR", {1, 2, 3, 0}));
     std::string text = contents(file);
     EXPECT_NE(text.find("; written by hand\n"), std::string::npos);
     EXPECT_NE(text.find("this line is garbage\n"), std::string::npos);
-    EXPECT_NE(text.find("LINECOLOUR=00ff490\n"), std::string::npos);
+    EXPECT_EQ(text.find("LINECOLOUR=00ff490\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("BACKCOLOUR=zz000000\n"), std::string::npos) << "not written: kept";
+    EXPECT_NE(text.find("[BAD SECTION]\nFONTSIZE=6400\n"), std::string::npos);
     EXPECT_NE(text.find("  INTERVAL = 0300 \nLINECOLOUR=01020300\n[BAD SECTION]\n"),
               std::string::npos)
         << "a new key goes to the end of its application's first section";
     EXPECT_EQ(read("LINECOLOUR"), (Bytes{1, 2, 3, 0}));
     EXPECT_EQ(read("WINDOWPOS"), (Bytes{1, 0, 0, 0, 2, 0, 0, 0}));
+}
+
+TEST_F(ProfileTest, WritingEveryDamagedKeyLeavesNothingToReport) {
+    writeFile("[ORMIC]\nTEXTCOLOUR=zz\nINTERVAL=030\nTEXTCOLOUR=0\n[OTHER]\nINTERVAL=zz\n");
+    ASSERT_TRUE(write("TEXTCOLOUR", {1, 2, 3, 4}));
+    ASSERT_TRUE(write("INTERVAL", {3, 0}));
+    EXPECT_EQ(contents(file), "[ORMIC]\nTEXTCOLOUR=01020304\nINTERVAL=0300\n[OTHER]\nINTERVAL=zz\n")
+        << "another application's damage is its own";
+    writeFile("[ORMIC]\nTEXTCOLOUR=zz\nINTERVAL=0300\n");
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "ORMIC", "TEXTCOLOUR", nullptr, 0));
+    EXPECT_EQ(contents(file), "[ORMIC]\nINTERVAL=0300\n") << "removing the key removes it too";
 }
 
 TEST_F(ProfileTest, ReplacesTheFileWholeAndLeavesNoTemporary) {

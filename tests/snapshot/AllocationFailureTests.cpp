@@ -13,6 +13,14 @@ namespace {
 
 // Allocations left before the next one fails; negative: none fails.
 int allocationsBeforeFailure = -1;
+// The same for the throwing form, which throws std::bad_alloc; and how many
+// calls of that form there were.
+int throwingBeforeFailure = -1;
+long throwingCalls = 0;
+
+void* allocate(std::size_t size) {
+    return std::malloc(size == 0 ? 1 : size);
+}
 
 } // namespace
 
@@ -21,11 +29,33 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     if (allocationsBeforeFailure > 0)
         --allocationsBeforeFailure;
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
+    return allocate(size);
+}
+
+void* operator new(std::size_t size) {
+    ++throwingCalls;
+    if (throwingBeforeFailure == 0)
+        throw std::bad_alloc();
+    if (throwingBeforeFailure > 0)
+        --throwingBeforeFailure;
+    if (void* p = allocate(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+// Everything comes from malloc, so every form of delete is free; GCC cannot
+// see that the replaced new is malloc.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
 }
 
 namespace {
@@ -73,5 +103,50 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"treeNode", [](BufferBuilder&) {}, true,
                                 "\nUnable to allocate new sortedItem\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every throwing allocation on the snapshot path in turn fails: each gives
+// the item message and status 2, or is not needed at all; none ends the
+// program with an uncaught exception.
+TEST_F(SnapshotTest, NoAllocationOnTheSnapshotPathThrows) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A long line of descent and wide families, so that the climb and the
+    // search have work.
+    BufferBuilder buffer;
+    for (std::uint16_t pid = 1; pid <= 300; ++pid)
+        buffer.process(pid, static_cast<std::uint16_t>(pid - 1), 0, 1);
+    for (std::uint16_t pid = 301; pid <= 600; ++pid)
+        buffer.process(pid, static_cast<std::uint16_t>(pid % 7 + 1), 0, 1);
+    buffer.thread(1, 1, 0, 0);
+    buffer.module(1, "INIT");
+    buffer.end();
+    const auto snapshot = [&] {
+        buildSnapshotLists(viewOf(buffer));
+        buildProcessTree();
+        return findTreeNode(300) != nullptr && findTreeNode(600) != nullptr;
+    };
+    // Each run is a fresh process (the lists keep their room between calls);
+    // more turns than the path has allocations.
+    constexpr long TURNS = 64;
+    for (long n = 0; n < TURNS; ++n) {
+        const auto run = [&] {
+            std::fflush(stdout);
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            throwingBeforeFailure = static_cast<int>(n);
+            const bool found = snapshot();
+            throwingBeforeFailure = -1;
+            std::exit(found ? 0 : 1);
+        };
+        EXPECT_EXIT(
+            run(),
+            [](int status) {
+                return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2);
+            },
+            "^(\nUnable to allocate new sortedItem\n)?$")
+            << "allocation " << n;
+    }
+    throwingCalls = 0;
+    ASSERT_TRUE(snapshot());
+    EXPECT_LT(throwingCalls, TURNS) << "every allocation of the path was made to fail";
+}
 
 } // namespace

@@ -64,6 +64,19 @@ TEST(ChainWalker, OffsetsCountFromTheSegmentBase) {
               (std::vector<std::size_t>{0, 40}));
 }
 
+TEST(ChainWalker, AnEndRecordInTheLastTwoBytesIsAWellFormedEnd) {
+    std::vector<std::uint8_t> bytes(42, 0); // exactly: no bytes after the end's type word
+    writeWord(&bytes[0], RECORD_PROCESS);
+    writeWord(&bytes[2], 256 + 40);
+    writeWord(&bytes[40], RECORD_END);
+    const Walk result = walk(StatusBufferView{bytes.data(), bytes.size(), 256});
+    EXPECT_EQ(result.end, ChainEnd::endRecord);
+    EXPECT_EQ(result.positions, (std::vector<std::size_t>{0}));
+    // One byte of the type word outside the buffer is no end.
+    bytes.resize(41);
+    EXPECT_EQ(walk(StatusBufferView{bytes.data(), bytes.size(), 256}).end, ChainEnd::outOfBounds);
+}
+
 struct MalformedCase {
     const char* what;
     std::uint16_t firstNext; // nextOffset of the only record

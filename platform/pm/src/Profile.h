@@ -10,8 +10,9 @@
 // escaped. Names are compared exactly, case included.
 //
 // A line that is neither a section, a key, a comment nor blank, a key with bad
-// hex or a key outside any section is damaged: it reads as absent, is kept as
-// it stands when the file is rewritten, and is reported once per run.
+// hex or a key outside any section is damaged: it reads as absent and is
+// reported once per run. A damaged value of a key in a readable section goes
+// when that key is written; every other damaged line is kept as it stands.
 #pragma once
 
 #include <cstddef>
@@ -63,7 +64,7 @@ enum class ProfileRead { Read, Missing, Failed };
 ProfileRead readProfileFile(const std::string& path, std::string* text, std::string* error);
 
 // Reads, changes and writes back under an exclusive lock on PATH.lock, so
-// that programs writing at once lose nothing. The new text goes to a temporary
+// that each change is made to the file as the last writer left it. The new text goes to a temporary
 // file in the same folder (mode 0600; the folder is made 0700 when missing),
 // is synced and renamed over the old file: the old file stays whole until the
 // new one is complete. `change` returns false when it changed nothing, and

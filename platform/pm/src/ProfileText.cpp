@@ -67,16 +67,22 @@ ProfileLine parseLine(std::string_view raw, bool* inSection) {
         std::string_view name = text.back() == ']' ? text.substr(1, text.size() - 2) : "";
         *inSection = isPlainProfileName(name);
         line.kind = *inSection ? ProfileLine::Section : ProfileLine::Damaged;
-        line.name = std::string(name);
+        if (*inSection) {
+            line.name = std::string(name);
+        }
         return line;
     }
     std::size_t equals = text.find('=');
     if (equals != std::string_view::npos && *inSection) {
         std::string_view name = trimmed(text.substr(0, equals));
-        if (isPlainProfileName(name) && parseHex(trimmed(text.substr(equals + 1)), &line.value)) {
-            line.kind = ProfileLine::Key;
+        if (isPlainProfileName(name)) {
+            // A damaged value keeps its key's name, so that writing the key
+            // replaces it.
             line.name = std::string(name);
-            return line;
+            if (parseHex(trimmed(text.substr(equals + 1)), &line.value)) {
+                line.kind = ProfileLine::Key;
+                return line;
+            }
         }
     }
     line.kind = ProfileLine::Damaged;
@@ -160,6 +166,10 @@ bool setProfileValue(ProfileText& profile, std::string_view application, std::st
             inApplication = line.name == application;
             inFirstBlock = inApplication && !sectionSeen;
             sectionSeen = sectionSeen || inApplication;
+        } else if (inApplication && kind == ProfileLine::Damaged && line.name == key) {
+            // A damaged value of the key gives way to the value written now.
+            changed = true;
+            continue;
         } else if (inApplication && kind == ProfileLine::Key && line.name == key) {
             // The first one takes the value; later copies go.
             if (data == nullptr || found) {

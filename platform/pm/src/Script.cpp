@@ -168,6 +168,21 @@ bool runCommand(const std::string& line, std::string* error) {
             pmInputKey(KC_CHAR, c, c == ' ' ? VK_SPACE : 0);
         return true;
     }
+    if (verb == "frame" && args.size() == 1) {
+        Window* client = windowOf(windowSystem.mainClient);
+        Window* top = client != nullptr ? topLevelOf(*client) : nullptr;
+        const ULONG change = args[0] == "minimise"   ? SWP_MINIMIZE
+                             : args[0] == "maximise" ? SWP_MAXIMIZE
+                             : args[0] == "restore"  ? SWP_RESTORE
+                                                     : 0;
+        if (top == nullptr || change == 0) {
+            *error = top == nullptr ? "there is no main window"
+                                    : "frame wants minimise, maximise or restore";
+            return false;
+        }
+        pmInputMinMax(top->handle, change);
+        return true;
+    }
     // The user switching to another program and back, as the window
     // system reports it.
     if (verb == "deactivate" && args.empty()) {

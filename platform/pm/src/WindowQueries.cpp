@@ -1,3 +1,4 @@
+#include "Compositor.h"
 #include "Frame.h"
 #include "Painting.h"
 #include "Window.h"
@@ -111,6 +112,13 @@ LONG WinQueryWindowText(HWND hwnd, LONG bufferLength, PSZ buffer) {
 LONG WinQueryWindowTextLength(HWND hwnd) {
     Window* w = windowOf(hwnd);
     return w != nullptr ? static_cast<LONG>(w->text.size()) : 0;
+}
+
+LONG WinQuerySysValue(HWND desktop, LONG index) {
+    if (desktop != HWND_DESKTOP)
+        return 0;
+    SIZEL size = desktopSize();
+    return index == SV_CXSCREEN ? size.cx : index == SV_CYSCREEN ? size.cy : 0;
 }
 
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {

@@ -2,9 +2,11 @@
 
 #include "StatusChain.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +18,18 @@ constexpr std::size_t CAPTURE_BUFFER_MAX = 65536;
 std::uint32_t readLong(const std::uint8_t* at) {
     return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+constexpr const char* NO_MEMORY = "no memory for the list of records";
+
+// A failed allocation is a failed call, not an exception through the caller.
+bool pushPosition(std::vector<std::size_t>& positions, std::size_t at) {
+    try {
+        positions.push_back(at);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 // Checks that the buffer holds a chain every reader can follow: it ends,
@@ -47,8 +61,8 @@ bool checkChain(const StatusBufferView& view, std::vector<std::size_t>* position
                 return;
             }
         }
-        if (positions != nullptr)
-            positions->push_back(at);
+        if (positions != nullptr && !pushPosition(*positions, at))
+            fault = NO_MEMORY;
     });
     if (!fault.empty()) {
         *error = fault;
@@ -123,19 +137,24 @@ std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPoi
     std::uint32_t bufferLength = 0;
     if (!checkCaptureImage(file, length, &captureBase, &bufferLength, error))
         return PROCSTATUS_ERROR_BAD_CAPTURE;
-    if (bufferLength > size) {
-        *error = "the captured buffer (" + std::to_string(bufferLength) +
-                 " bytes) is larger than the caller's (" + std::to_string(size) + " bytes)";
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
-    }
+    // A buffer longer than the caller's replays when its chain, records and
+    // names all lie in the caller's bytes: only those are copied.
+    const std::size_t kept = std::min<std::size_t>(bufferLength, size);
     const std::uint8_t* original = file + CAPTURE_HEADER_SIZE;
     std::vector<std::size_t> positions;
-    if (!checkChain(StatusBufferView{original, bufferLength, captureBase}, &positions, error))
+    if (!checkChain(StatusBufferView{original, kept, captureBase}, &positions, error)) {
+        if (*error == NO_MEMORY)
+            return PROCSTATUS_ERROR_MEMORY;
+        if (kept < bufferLength)
+            *error = "the captured buffer (" + std::to_string(bufferLength) +
+                     " bytes) is larger than the caller's (" + std::to_string(size) +
+                     " bytes), and in the caller's bytes " + *error;
         return PROCSTATUS_ERROR_BAD_CAPTURE;
+    }
 
     std::uint8_t* target = buffer.segment + buffer.offset;
-    std::memcpy(target, original, bufferLength);
-    std::memset(target + bufferLength, 0, size - bufferLength);
+    std::memcpy(target, original, kept);
+    std::memset(target + kept, 0, size - kept);
     for (const std::size_t at : positions) {
         relocate(target, original, at + StatusRecordHeader::nextOffset, captureBase, buffer.offset);
         if (readWord(original + at + StatusRecordHeader::type) == RECORD_MODULE)
@@ -143,7 +162,7 @@ std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPoi
     }
     // Records that share bytes could be spoilt by relocation; say so rather
     // than hand on a chain the readers cannot follow.
-    if (!checkChain(StatusBufferView{target, bufferLength, buffer.offset}, nullptr, error)) {
+    if (!checkChain(StatusBufferView{target, kept, buffer.offset}, nullptr, error)) {
         *error = "overlapping records: " + *error;
         return PROCSTATUS_ERROR_BAD_CAPTURE;
     }

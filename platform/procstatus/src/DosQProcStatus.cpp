@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,9 @@ std::string procstatusProcRoot() {
     return root != nullptr && *root != '\0' ? root : "/proc";
 }
 
-std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size) {
+namespace {
+
+std::uint16_t queryProcessStatus(FarPointer buffer, std::uint16_t size) {
     if (buffer.segment == nullptr || size < 4 ||
         static_cast<std::size_t>(buffer.offset) + size > 65536) {
         std::fprintf(stderr, "procstatus: the buffer does not lie inside its segment\n");
@@ -175,6 +178,8 @@ std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size) {
     return code;
 }
 
+} // namespace
+
 void procstatusIncludeKernelThreads(bool included) {
     LiveSource& source = liveSource();
     std::lock_guard<std::mutex> hold(source.lock);
@@ -185,6 +190,16 @@ bool procstatusSystemIds(std::uint16_t pid, SystemProcessIds* out) {
     LiveSource& source = liveSource();
     std::lock_guard<std::mutex> hold(source.lock);
     return findSystemIds(source.systemIds, pid, out);
+}
+
+std::uint16_t DosQProcStatus(FarPointer buffer, std::uint16_t size) {
+    // Out of memory is a failed call, never an exception through the caller.
+    try {
+        return queryProcessStatus(buffer, size);
+    } catch (const std::bad_alloc&) {
+        std::fputs("procstatus: not enough memory for the snapshot\n", stderr);
+        return PROCSTATUS_ERROR_MEMORY;
+    }
 }
 
 bool procstatusLiveIdentity(std::uint16_t id, LiveProcessIdentity* out) {

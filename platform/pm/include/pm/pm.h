@@ -631,6 +631,11 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text);
 LONG WinQueryWindowText(HWND hwnd, LONG bufferLength, PSZ buffer);
 LONG WinQueryWindowTextLength(HWND hwnd);
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index);
+// WinQuerySysValue: the desktop's width and height in pels.
+inline constexpr LONG SV_CXSCREEN = 20;
+inline constexpr LONG SV_CYSCREEN = 21;
+// One system value (SV_*) of the desktop; 0 for an index it does not know.
+LONG WinQuerySysValue(HWND desktop, LONG index);
 ULONG WinQueryWindowULong(HWND hwnd, LONG index);
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG value);
 void* WinQueryWindowPtr(HWND hwnd, LONG index);

@@ -73,6 +73,7 @@ bool procstatusCheckSettings(std::string* error);
 // Return codes of DosQProcStatus.
 inline constexpr std::uint16_t PROCSTATUS_NO_ERROR = 0;
 inline constexpr std::uint16_t PROCSTATUS_ERROR_READ = 5;         // the source could not be read
+inline constexpr std::uint16_t PROCSTATUS_ERROR_MEMORY = 8;       // no memory for the snapshot
 inline constexpr std::uint16_t PROCSTATUS_ERROR_BAD_CAPTURE = 13; // the capture is malformed
 inline constexpr std::uint16_t PROCSTATUS_ERROR_BUFFER = 87;      // the buffer cannot hold a chain
 
@@ -118,7 +119,9 @@ bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::
 
 // Replays the capture file image `file` (`length` bytes) into the buffer, every
 // offset relocated from the capture's segmentBase to buffer.offset, as
-// DosQProcStatus does under PROCSTATUS_CAPTURE. On failure returns a nonzero
+// DosQProcStatus does under PROCSTATUS_CAPTURE. A buffer longer than `size`
+// replays when its whole chain (records, names, end record) lies in the first
+// `size` bytes; only those are copied. On failure returns a nonzero
 // code and sets `error` to a one-line reason; the caller reports it.
 std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPointer buffer,
                             std::uint16_t size, std::string* error);
