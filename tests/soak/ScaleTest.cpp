@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,6 +31,8 @@ struct Scale {
     int threads;         // of all user processes together
     int kernelProcesses; // kthreadd and its workers, one thread each
 };
+
+void PrintTo(const Scale& scale, std::ostream* out) { *out << scale.what; }
 
 struct Expected {
     std::set<unsigned long> pids; // the processes kept
