@@ -76,16 +76,22 @@ long tasksNow() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 16 * 1024);
+    // Small stacks, but room for the static TLS that the runtime asks for.
+    pthread_attr_setstacksize(&attr, 64 * 1024);
     for (int t = 1; t < threads; ++t) {
         pthread_t thread;
-        pthread_create(
+        const int failed = pthread_create(
             &thread, &attr,
             [](void*) -> void* {
                 for (;;)
                     pause();
             },
             nullptr);
+        if (failed != 0) {
+            std::fprintf(stderr, "bench_scale: an idle process has %d of its %d threads: %s\n", t,
+                         threads, std::strerror(failed));
+            break;
+        }
     }
     const char byte = 1;
     if (write(ready, &byte, 1) != 1)
@@ -128,10 +134,9 @@ Cost runProgram(const std::vector<std::string>& command) {
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    Cost cost{now() - start, static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                                 static_cast<double>(usage.ru_utime.tv_usec +
-                                                     usage.ru_stime.tv_usec) *
-                                     1e-6};
+    Cost cost{now() - start,
+              static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6};
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::fprintf(stderr, "bench_scale: %s ended with status %d\n", argv[0], status);
