@@ -12,6 +12,7 @@ inline constexpr USHORT IDD_PROCESSINFO = 303;
 inline constexpr USHORT IDD_CONFIRMKILL = 304;
 inline constexpr USHORT IDD_THREADS = 305;
 inline constexpr USHORT IDD_FONT = 306;
+inline constexpr USHORT IDD_FIND = 307;
 
 // IDD_COLOURS
 inline constexpr USHORT IDC_COLOURS_TITLE = 256;
@@ -87,3 +88,8 @@ inline constexpr USHORT IDC_REFRESH_CANCEL = 273;
 
 // IDD_ABOUT
 inline constexpr USHORT IDC_ABOUT_DESCRIPTION = 256;
+
+// IDD_FIND
+inline constexpr USHORT IDC_FIND_LABEL = 256;
+inline constexpr USHORT IDC_FIND_TEXT = 257;
+inline constexpr USHORT IDC_FIND_MESSAGE = 258;

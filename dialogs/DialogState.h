@@ -2,6 +2,7 @@
 // run. Only the user-interface thread touches these records.
 #pragma once
 
+#include "AppSettings.h"
 #include "pm/pm.h"
 
 #include <cstddef>
@@ -34,6 +35,12 @@ struct FontDialogRecord {
     SHORT chosenSize; // decipoints, whole points
 };
 
+// The Find dialog: the text of the last Find, offered again at the next.
+struct FindDialogRecord {
+    char lastText[FIND_TEXT_SIZE];
+};
+
 extern ColoursDialogRecord ColoursDialog;
 extern ThreadsDialogRecord ThreadsDialog;
 extern FontDialogRecord FontDialog;
+extern FindDialogRecord FindDialog;

@@ -1,6 +1,7 @@
 #include "HitTest.h"
 
 #include "AppSettings.h"
+#include "NodeLabel.h"
 
 #include <cstring>
 
@@ -15,8 +16,8 @@ LONG labelHeight = 0;
 
 // The rectangle is centred on the label's centre and baseline.
 bool labelHolds(HPS ps, const sortedItem* node) {
-    const LONG length = static_cast<LONG>(strnlen(node->name, sizeof node->name));
-    GpiQueryTextBox(ps, length, node->name, TXTBOX_COUNT, textBox);
+    const NodeLabel label = nodeLabel(node);
+    GpiQueryTextBox(ps, label.length, label.text, TXTBOX_COUNT, textBox);
     labelWidth = textBox[TXTBOX_BOTTOMRIGHT].x - textBox[TXTBOX_BOTTOMLEFT].x;
     labelHeight = textBox[TXTBOX_TOPRIGHT].y - textBox[TXTBOX_BOTTOMRIGHT].y;
     hitRect.xLeft = node->x - labelWidth / 2;

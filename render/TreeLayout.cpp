@@ -1,5 +1,8 @@
 #include "TreeLayout.h"
 
+#include "FindMatch.h"
+#include "NodeLabel.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -95,7 +98,9 @@ void placeNodes(sortedItem* firstRoot) {
         hashWord(&hash, d);
         hashWord(&hash, levelSlots[d]);
         hashWord(&hash, node->parent == nullptr ? 0x10000u : node->parent->pid);
-        hashBytes(&hash, node->name, strnlen(node->name, sizeof node->name));
+        const NodeLabel label = nodeLabel(node);
+        hashBytes(&hash, label.text, static_cast<std::size_t>(label.length));
+        hashWord(&hash, isHighlighted(node) ? 1u : 0u);
     }
     contentSignature = hash;
 }

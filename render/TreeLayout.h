@@ -26,8 +26,8 @@ extern std::uint16_t columnWidth;
 // Per pass, maxDepth + 1 entries each, from the heap; freed by freeLevelArrays.
 extern std::uint16_t* levelSlots;
 extern std::uint32_t* levelSignature; // sum of the pids of each level
-// A hash of what the pass would draw: every node's pid, name, level, slot and
-// parent, in walk order, and the geometry. It catches the changes that the
+// A hash of what the pass would draw: every node's pid, label, highlight,
+// level, slot and parent, in walk order, and the geometry. It catches the changes that the
 // pid sums miss, such as a process replaced by another under the same pid.
 extern std::uint64_t contentSignature;
 

@@ -1,7 +1,9 @@
 #include "TreePaint.h"
 
 #include "AppSettings.h"
+#include "FindMatch.h"
 #include "FontCatalogue.h"
+#include "NodeLabel.h"
 #include "TreeLayout.h"
 
 #include <cstring>
@@ -16,24 +18,38 @@ LONG textIndex = 0;
 
 namespace {
 
-LONG nameLength(const sortedItem* node) {
-    return static_cast<LONG>(strnlen(node->name, sizeof node->name));
+LONG labelWidth(const sortedItem* node) {
+    const NodeLabel label = nodeLabel(node);
+    POINTL box[TXTBOX_COUNT] = {};
+    GpiQueryTextBox(drawingPS, label.length, label.text, TXTBOX_COUNT, box);
+    return box[TXTBOX_BOTTOMRIGHT].x - box[TXTBOX_BOTTOMLEFT].x;
 }
 
-LONG labelWidth(const sortedItem* node) {
+// A highlighted label: its text box filled with the text colour, the text
+// drawn on it in the background colour.
+void drawHighlighted(POINTL start, const NodeLabel& label) {
     POINTL box[TXTBOX_COUNT] = {};
-    GpiQueryTextBox(drawingPS, nameLength(node), node->name, TXTBOX_COUNT, box);
-    return box[TXTBOX_BOTTOMRIGHT].x - box[TXTBOX_BOTTOMLEFT].x;
+    GpiQueryTextBox(drawingPS, label.length, label.text, TXTBOX_COUNT, box);
+    const RECTL filled{start.x + box[TXTBOX_BOTTOMLEFT].x, start.y + box[TXTBOX_BOTTOMLEFT].y,
+                       start.x + box[TXTBOX_TOPRIGHT].x, start.y + box[TXTBOX_TOPRIGHT].y};
+    WinFillRect(drawingPS, &filled, textIndex);
+    GpiSetColor(drawingPS, backIndex);
+    GpiCharStringAt(drawingPS, &start, label.length, label.text);
 }
 
 // A line from `from` to the left end of the node's label, then the label.
 void drawLineAndLabel(const sortedItem* node, POINTL from, LONG width) {
     const POINTL labelStart{node->x - width / 2, node->y};
+    const NodeLabel label = nodeLabel(node);
     GpiMove(drawingPS, &from);
     GpiSetColor(drawingPS, lineIndex);
     GpiLine(drawingPS, &labelStart);
+    if (isHighlighted(node)) {
+        drawHighlighted(labelStart, label);
+        return;
+    }
     GpiSetColor(drawingPS, textIndex);
-    GpiCharStringAt(drawingPS, &labelStart, nameLength(node), node->name);
+    GpiCharStringAt(drawingPS, &labelStart, label.length, label.text);
 }
 
 void drawChild(const sortedItem* node) {

@@ -4,6 +4,7 @@ namespace {
 
 const AccelEntry entries[] = {
     {AF_VIRTUALKEY, VK_F3, IDM_EXIT},
+    {AF_CHAR | AF_CONTROL, 'f', IDM_FIND},
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-// The templates of ormic's seven dialogs. Positions and sizes are dialog
+// The templates of ormic's dialogs. Positions and sizes are dialog
 // units from the dialog's lower-left corner; controls are listed in creation
 // order, which is also their Tab order.
 #include "DialogTemplates.h"
@@ -116,6 +116,14 @@ const DialogItemTemplate aboutItems[] = {
     {DID_OK, WC_BUTTON, "~OK", 65, 10, 84, 13, DEFAULT_PUSH},
 };
 
+const DialogItemTemplate findItems[] = {
+    {IDC_FIND_LABEL, WC_STATIC, "Name or process ID:", 6, 49, 100, 8, TEXT | WS_GROUP},
+    {IDC_FIND_TEXT, WC_ENTRYFIELD, "", 8, 37, 220, 8, FIELD},
+    {IDC_FIND_MESSAGE, WC_STATIC, "", 6, 23, 224, 8, TEXT | WS_GROUP},
+    {DID_OK, WC_BUTTON, "~OK", 70, 4, 38, 13, DEFAULT_PUSH},
+    {DID_CANCEL, WC_BUTTON, "~Cancel", 128, 4, 38, 13, PUSH},
+};
+
 template <std::size_t N>
 constexpr DialogTemplate dialog(USHORT id, SHORT x, SHORT y, SHORT cx, SHORT cy,
                                 const DialogItemTemplate (&items)[N]) {
@@ -130,6 +138,7 @@ const DialogTemplate templates[] = {
     dialog(IDD_FONT, 11, 11, 258, 116, fontItems),
     dialog(IDD_REFRESH, 24, 55, 218, 68, refreshItems),
     dialog(IDD_ABOUT, 33, 33, 218, 88, aboutItems),
+    dialog(IDD_FIND, 30, 40, 236, 62, findItems),
 };
 
 } // namespace

@@ -15,6 +15,8 @@ inline constexpr USHORT IDM_ABOUT = 264;
 inline constexpr USHORT IDM_REFRESH = 265;
 inline constexpr USHORT IDM_FONT = 266;
 inline constexpr USHORT IDM_KERNEL_THREADS = 269; // checked while kernel threads are shown
+inline constexpr USHORT IDM_FIND = 280;
+inline constexpr USHORT IDM_SHOWIDS = 281; // checked while labels carry ids
 
 // The parts of the resource table that live in files of their own.
 extern const MenuTemplate mainMenu;

@@ -17,6 +17,8 @@ inline constexpr ULONG colourUnset = 0xFFFFFFFF;
 inline constexpr USHORT DEFAULT_REFRESH_INTERVAL = 2; // seconds
 inline constexpr std::size_t FONT_FACE_SIZE = 80;
 inline constexpr std::size_t REFRESH_THREAD_STACK_SIZE = 4096;
+// A Find text: as many characters as an entry field holds, and the terminator.
+inline constexpr std::size_t FIND_TEXT_SIZE = 33;
 
 // Bits of AppState.startupFlags.
 inline constexpr BYTE STARTUP_FONTFACE_READ = 0x01;  // FONTFACE came from the profile
@@ -35,6 +37,7 @@ struct AppSettingsRecord {
     POINTL windowPos;     // lower-left corner of the frame, desktop pels
     SIZEL windowSize;     // frame width and height
     USHORT kernelThreads; // 1: the kernel's own threads are shown; kept for the next run
+    USHORT showIds;       // every label carries the system's process id
 };
 
 struct AppStateRecord {
@@ -54,6 +57,9 @@ struct AppStateRecord {
     BYTE startupFlags;
     LONG deviceColours;      // CAPS_COLORS of the display
     BYTE kernelThreadsShown; // in this run's snapshots: the setting, or /K
+    // The Find in force: every process it matches is drawn highlighted,
+    // looked up again in every snapshot. Empty while nothing is.
+    char findText[FIND_TEXT_SIZE];
 };
 
 extern AppSettingsRecord AppSettings;

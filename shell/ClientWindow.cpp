@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "COLOUR.h"
 #include "DialogProcs.h"
+#include "FindMatch.h"
 #include "FontCatalogue.h"
 #include "HitTest.h"
 #include "ProcessTree.h"
@@ -28,12 +29,53 @@ void runDialog(PFNWP procedure, USHORT dialogId) {
     WinDlgBox(HWND_DESKTOP, AppState.frameWindow, procedure, NULLHANDLE, dialogId, nullptr);
 }
 
+// The Process Information dialog on one process; no rebuild while it is up.
+void showProcessInfo(sortedItem* item) {
+    AppState.selectedItem = item;
+    AppState.infoDialogOpen = 1;
+    runDialog(processInfoDialogProc, IDD_PROCESSINFO);
+    AppState.infoDialogOpen = 0;
+}
+
+// The check mark of "Show IDs" follows the setting.
+void markShowIds(HWND frame) {
+    WinSendMsg(WinWindowFromID(frame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(IDM_SHOWIDS, TRUE),
+               MPFROM2SHORT(MIA_CHECKED, AppSettings.showIds != 0 ? MIA_CHECKED : 0));
+}
+
 MRESULT handleCreate(HWND window) {
     HPS ps = WinGetPS(window);
     buildFontCatalogue(ps);
     applyFontDefaults(); // reads deviceColours, which the catalogue just set
     WinReleasePS(ps);
+    markShowIds(WinQueryWindow(window, QW_PARENT, FALSE));
     return nullptr;
+}
+
+// After a Find the matches are highlighted at once; when there is only one,
+// its information follows, over the highlighted tree.
+void find(HWND window) {
+    if (WinDlgBox(HWND_DESKTOP, AppState.frameWindow, findDialogProc, NULLHANDLE, IDD_FIND,
+                  nullptr) != DID_OK)
+        return;
+    sortedItem* first = nullptr;
+    if (countFindMatches(AppState.findText, &first) == 1) {
+        requestRepaint(window);
+        showProcessInfo(first);
+    }
+}
+
+// Escape in the main window ends the highlighting.
+MRESULT handleChar(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    const USHORT flags = SHORT1FROMMP(mp1);
+    if ((flags & (KC_KEYUP | KC_VIRTUALKEY)) == KC_VIRTUALKEY && SHORT2FROMMP(mp2) == VK_ESC) {
+        if (AppState.findText[0] != '\0') {
+            AppState.findText[0] = '\0';
+            requestRepaint(window);
+        }
+        return MRFROMLONG(TRUE);
+    }
+    return WinDefWindowProc(window, msg, mp1, mp2);
 }
 
 MRESULT handleCommand(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -59,6 +101,13 @@ MRESULT handleCommand(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
         AppSettings.kernelThreads = AppState.kernelThreadsShown;
         applyKernelThreadChoice();
         refreshSnapshot();
+        break;
+    case IDM_FIND:
+        find(window);
+        break;
+    case IDM_SHOWIDS:
+        AppSettings.showIds = AppSettings.showIds != 0 ? 0 : 1;
+        markShowIds(AppState.frameWindow);
         break;
     default:
         return WinDefWindowProc(window, msg, mp1, mp2);
@@ -108,9 +157,7 @@ MRESULT handleButton(HWND window, MPARAM mp1) {
     selectFont(ps, findFontMatch(AppSettings.fontFace, AppSettings.fontSize));
     AppState.selectedItem = findItemAt(ps, point);
     if (AppState.selectedItem != nullptr) {
-        AppState.infoDialogOpen = 1;
-        runDialog(processInfoDialogProc, IDD_PROCESSINFO);
-        AppState.infoDialogOpen = 0;
+        showProcessInfo(AppState.selectedItem);
     } else {
         refreshSnapshot();
     }
@@ -140,6 +187,8 @@ MRESULT handleMessage(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_BUTTON1DOWN:
         return handleButton(window, mp1);
+    case WM_CHAR:
+        return handleChar(window, msg, mp1, mp2);
     default:
         return WinDefWindowProc(window, msg, mp1, mp2);
     }

@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
     holdCloseSignals();
     parseOptions(argc - 1, argv + 1);
     // Set-up mistakes are said before any window opens.
-    if (std::string error; !procstatusCheckSettings(&error)) {
-        std::fprintf(stderr, "ormic: %s\n", error.c_str());
+    if (Status usable = procstatusCheckSettings(); !usable) {
+        std::fprintf(stderr, "ormic: %s\n", usable.reason.c_str());
         return 1;
     }
     AppState.anchorBlock = WinInitialize(0);

@@ -115,6 +115,9 @@ bool loadSettings() {
     if (!readShort("KERNELTHREADS", &AppSettings.kernelThreads))
         AppSettings.kernelThreads = 0;
 
+    std::uint16_t showIds = 0;
+    AppSettings.showIds = readShort("SHOWIDS", &showIds) && showIds != 0 ? 1 : 0;
+
     if (!readPair("WINDOWPOS", &AppSettings.windowPos.x, &AppSettings.windowPos.y))
         return false;
     return readPair("WINDOWSIZE", &AppSettings.windowSize.cx, &AppSettings.windowSize.cy);
@@ -134,4 +137,5 @@ void saveSettings() {
     writeKey("FONTFACE", reinterpret_cast<const BYTE*>(face), FONT_FACE_SIZE);
     writeShort("FONTSIZE", static_cast<std::uint16_t>(AppSettings.fontSize));
     writeShort("KERNELTHREADS", AppSettings.kernelThreads);
+    writeShort("SHOWIDS", AppSettings.showIds);
 }

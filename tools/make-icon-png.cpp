@@ -42,9 +42,8 @@ int main(int argc, char** argv) {
             picture.pixels[static_cast<std::size_t>(y) * size + x] = pel;
         }
     }
-    std::string error;
-    if (!writePng(picture, argv[2], &error, true)) {
-        std::fprintf(stderr, "make-icon-png: %s\n", error.c_str());
+    if (Status written = writePng(picture, argv[2], true); !written) {
+        std::fprintf(stderr, "make-icon-png: %s\n", written.reason.c_str());
         return 1;
     }
     return 0;

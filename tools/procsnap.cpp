@@ -95,9 +95,9 @@ int writeFile(const char* path) {
     const std::size_t length = takeSnapshot(&buffer);
     if (length == 0)
         return 1;
-    std::string error;
-    if (!writeCaptureFile(path, buffer.data, length, STATUS_SEGMENT_BASE, &error)) {
-        std::fprintf(stderr, "procsnap: %s\n", error.c_str());
+    if (Status written = writeCaptureFile(path, buffer.data, length, STATUS_SEGMENT_BASE);
+        !written) {
+        std::fprintf(stderr, "procsnap: %s\n", written.reason.c_str());
         return 1;
     }
     return 0;
@@ -135,11 +135,12 @@ int writeStream(double seconds) {
         const std::size_t length = takeSnapshot(&buffer);
         if (length == 0)
             return 1;
-        if (!writeCapture(STDOUT_FILENO, buffer.data, length, STATUS_SEGMENT_BASE)) {
-            if (errno == EPIPE)
+        if (Status written = writeCapture(STDOUT_FILENO, buffer.data, length, STATUS_SEGMENT_BASE);
+            !written) {
+            if (written.systemError == EPIPE)
                 return 0;
             std::fprintf(stderr, "procsnap: cannot write to standard output: %s\n",
-                         std::strerror(errno));
+                         written.reason.c_str());
             return 1;
         }
         // Steady steps; after a stall the next snapshot is taken at once
@@ -162,9 +163,10 @@ int writeStandardOutput() {
     if (length == 0)
         return 1;
     std::signal(SIGPIPE, SIG_IGN);
-    if (!writeCapture(STDOUT_FILENO, buffer.data, length, STATUS_SEGMENT_BASE)) {
+    if (Status written = writeCapture(STDOUT_FILENO, buffer.data, length, STATUS_SEGMENT_BASE);
+        !written) {
         std::fprintf(stderr, "procsnap: cannot write to standard output: %s\n",
-                     std::strerror(errno));
+                     written.reason.c_str());
         return 1;
     }
     return 0;

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -102,6 +103,16 @@ void BM_TimedPassOverAKeptTree(benchmark::State& state) {
 }
 BENCHMARK(BM_TimedPassOverAKeptTree)->Unit(benchmark::kMicrosecond);
 
+// The same while labels carry ids and a Find is in force.
+void BM_TimedPassOverAKeptTreeWithIdsAndFind(benchmark::State& state) {
+    AppSettings.showIds = 1;
+    std::strcpy(AppState.findText, "bash");
+    BM_TimedPassOverAKeptTree(state);
+    AppSettings.showIds = 0;
+    AppState.findText[0] = '\0';
+}
+BENCHMARK(BM_TimedPassOverAKeptTreeWithIdsAndFind)->Unit(benchmark::kMicrosecond);
+
 // 1,000 processes: ten roots, each with a chain of ten below it, each chain
 // node with nine leaves.
 std::string thousandProcessCapture() {
@@ -146,6 +157,16 @@ void BM_FullDrawOf1000Processes(benchmark::State& state) {
     std::remove(capture.c_str());
 }
 BENCHMARK(BM_FullDrawOf1000Processes)->Unit(benchmark::kMicrosecond);
+
+// The same with every label carrying its id and highlighted by a Find.
+void BM_FullDrawOf1000ProcessesWithIdsAndFind(benchmark::State& state) {
+    AppSettings.showIds = 1;
+    std::strcpy(AppState.findText, "some");
+    BM_FullDrawOf1000Processes(state);
+    AppSettings.showIds = 0;
+    AppState.findText[0] = '\0';
+}
+BENCHMARK(BM_FullDrawOf1000ProcessesWithIdsAndFind)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -3,6 +3,9 @@
 #include "FontRecords.h"
 #include "PresentationSpace.h"
 #include "Surface.h"
+#include "pm/fonts.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,10 @@
 //   qv -nt            the real binary, output to /dev/null
 //   ps -eLf           the same, for comparison
 //   floor             this program re-run as a bare reader of /proc/PID/stat
-//                     and /proc/PID/task/TID/stat, the least any lister reads
+//                     and /proc/PID/task/TID/stat of every process
+//   lean              a small C program that does qv's reads and no more: one
+//                     stat file per process, the task folder only of processes
+//                     with more than one thread; no C++ runtime to start
 // and, within this process, a repeated live DosQProcStatus against the same
 // bare read. --threads spawns that many idle threads first, so the system has
 // enough to measure.
@@ -174,9 +177,11 @@ int main(int argc, char** argv) {
     self[selfLength] = '\0';
 
     const int threadsSeen = readAllStats();
-    std::vector<double> qvTimes, psTimes, floorTimes;
+    std::vector<double> qvTimes, psTimes, floorTimes, leanTimes, leanRatios;
     for (int round = 0; round < rounds; ++round) {
         qvTimes.push_back(timeProgram({QV_PATH, "-nt"}));
+        leanTimes.push_back(timeProgram({LEAN_READER_PATH}));
+        leanRatios.push_back(qvTimes.back() / leanTimes.back());
         psTimes.push_back(timeProgram({"ps", "-eLf"}));
         floorTimes.push_back(timeProgram({self, "--floor"}));
     }
@@ -194,14 +199,19 @@ int main(int argc, char** argv) {
     }
 
     const double qv = median(qvTimes), ps = median(psTimes), floor = median(floorTimes);
+    const double lean = median(leanTimes);
     const double call = median(callTimes), bare = median(readTimes);
     std::printf("system: %d threads (%d spawned by the bench), %d rounds, medians\n", threadsSeen,
                 static_cast<int>(idle.threads.size()), rounds);
     std::printf("  qv -nt          %8.2f ms\n", qv * 1e3);
     std::printf("  ps -eLf         %8.2f ms\n", ps * 1e3);
     std::printf("  floor reader    %8.2f ms\n", floor * 1e3);
+    std::printf("  lean C reader   %8.2f ms\n", lean * 1e3);
     std::printf("  qv / ps         %8.2f   (goal <= 0.5)\n", qv / ps);
     std::printf("  qv / floor      %8.2f   (goal <= 1.5)\n", qv / floor);
+    // Paired round by round, so a drift of the machine's speed cancels out.
+    std::printf("  qv / lean       %8.2f   (goal <= 1.15, median of paired rounds)\n",
+                median(leanRatios));
     std::printf("in this process:\n");
     std::printf("  DosQProcStatus  %8.3f ms a call, repeated\n", call * 1e3);
     std::printf("  bare read       %8.3f ms\n", bare * 1e3);

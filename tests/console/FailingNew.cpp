@@ -1,4 +1,6 @@
-// Preloaded into qv by the tests: the Nth allocation through the nothrow
+// Linked into a copy of qv by the tests, in place of the C++ runtime's
+// allocation functions (qv carries its runtime, so a preloaded library could
+// not take their place): the Nth allocation through the nothrow
 // form of operator new (the one qv uses for its items) fails, N taken from
 // FAIL_NOTHROW_NEW_AT; the Nth through the throwing forms (new and new[])
 // throws std::bad_alloc, N taken from FAIL_NEW_AT. With FAIL_NEW_REPORT set,

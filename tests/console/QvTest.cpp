@@ -2,11 +2,13 @@
 #include "BufferBuilder.h"
 #include "FakeProc.h"
 #include "ProgramRun.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <dirent.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,17 +54,10 @@ const std::string THREAD_TABLE = "S            PID   PPID   TID    PRI    CMD\n"
                                  "Blocked       2a     3      1    200    CMD.EXE\n"
                                  "\n\n";
 
-// The preloaded shim comes before the sanitizer runtime; keep whatever else
-// the sanitizer was told.
-std::string asanOptionsForShim() {
-    const char* given = std::getenv("ASAN_OPTIONS");
-    return std::string(given != nullptr ? given : "") + ":verify_asan_link_order=0";
-}
-
 class Qv : public testing::Test {
   protected:
-    std::string dir = makeTempDir();
-    void TearDown() override { removeTree(dir); }
+    TempFolder folder{"qv"};
+    std::string dir = folder.path.string();
 
     std::string capture(const BufferBuilder& builder, const std::string& name = "snap.cap") {
         const std::string path = dir + "/" + name;
@@ -70,10 +65,11 @@ class Qv : public testing::Test {
         return path;
     }
     RunResult run(const std::vector<std::string>& args, const std::string& capturePath,
-                  StdoutMode mode = StdoutMode::pipe,
-                  std::vector<std::pair<std::string, std::string>> env = {}) {
-        env.emplace_back("PROCSTATUS_CAPTURE", capturePath);
-        return runProgram(QV_PATH, {.args = args, .env = env, .stdoutMode = mode});
+                  StdoutMode mode = StdoutMode::pipe, std::map<std::string, std::string> set = {},
+                  const char* program = QV_PATH) {
+        set["PROCSTATUS_CAPTURE"] = capturePath;
+        return runProgram(program, {.arguments = args, .set = set, .withoutPlatformSettings = true},
+                          mode);
     }
 };
 
@@ -202,7 +198,8 @@ TEST_F(Qv, AFailedStatusCallEndsWithStatus1) {
     EXPECT_EQ(countLines(malformed.err), 1) << malformed.err;
 
     const RunResult missing =
-        runProgram(QV_PATH, {.args = {}, .env = {{"PROCSTATUS_PROC", dir + "/no-such-proc"}}});
+        runProgram(QV_PATH, {.set = {{"PROCSTATUS_PROC", dir + "/no-such-proc"}},
+                             .withoutPlatformSettings = true});
     EXPECT_EQ(missing.out, FAILED);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(countLines(missing.err), 1) << missing.err;
@@ -221,17 +218,14 @@ TEST_F(Qv, AnItemThatCannotBeAllocatedEndsWithStatus2) {
     const std::vector<std::string> kinds = {"ProcessItem", "threadItem", "moduleItem",
                                             "semaphoreItem", "sharedmemItem"};
     for (std::size_t n = 0; n < kinds.size(); ++n) {
-        const RunResult result = run({"-nt"}, path, StdoutMode::pipe,
-                                     {{"LD_PRELOAD", FAILING_NEW_PATH},
-                                      {"FAIL_NOTHROW_NEW_AT", std::to_string(n + 1)},
-                                      {"ASAN_OPTIONS", asanOptionsForShim()}});
+        const RunResult result =
+            run({"-nt"}, path, StdoutMode::pipe, {{"FAIL_NOTHROW_NEW_AT", std::to_string(n + 1)}},
+                QV_FAILING_NEW_PATH);
         EXPECT_EQ(result.out, BANNER + "\nUnable to allocate new " + kinds[n] + "\n") << kinds[n];
         EXPECT_EQ(result.status, 2) << kinds[n] << ": " << result.err;
     }
-    // The shim itself changes nothing when no allocation fails.
-    const RunResult untouched =
-        run({"-n"}, path, StdoutMode::pipe,
-            {{"LD_PRELOAD", FAILING_NEW_PATH}, {"ASAN_OPTIONS", asanOptionsForShim()}});
+    // The failing allocator itself changes nothing when no allocation fails.
+    const RunResult untouched = run({"-n"}, path, StdoutMode::pipe, {}, QV_FAILING_NEW_PATH);
     EXPECT_EQ(untouched.status, 0) << untouched.err;
 }
 
@@ -250,23 +244,19 @@ TEST_F(Qv, NoFailedAllocationEndsItWithAnUncaughtException) {
     };
     for (const auto& [what, source] : sources) {
         const RunResult counted =
-            runProgram(QV_PATH, {.args = {"-nt"},
-                                 .env = {source,
-                                         {"LD_PRELOAD", FAILING_NEW_PATH},
-                                         {"FAIL_NEW_REPORT", "1"},
-                                         {"ASAN_OPTIONS", asanOptionsForShim()}}});
+            runProgram(QV_FAILING_NEW_PATH, {.arguments = {"-nt"},
+                                             .set = {source, {"FAIL_NEW_REPORT", "1"}},
+                                             .withoutPlatformSettings = true});
         ASSERT_EQ(counted.status, 0) << what << ": " << counted.err;
         const std::size_t at = counted.err.rfind("throwing allocations: ");
         ASSERT_NE(at, std::string::npos) << counted.err;
         const long calls = std::stol(counted.err.substr(at + 22));
         ASSERT_GT(calls, 0) << what;
         for (long n = 1; n <= calls; ++n) {
-            const RunResult result =
-                runProgram(QV_PATH, {.args = {"-nt"},
-                                     .env = {source,
-                                             {"LD_PRELOAD", FAILING_NEW_PATH},
-                                             {"FAIL_NEW_AT", std::to_string(n)},
-                                             {"ASAN_OPTIONS", asanOptionsForShim()}}});
+            const RunResult result = runProgram(
+                QV_FAILING_NEW_PATH, {.arguments = {"-nt"},
+                                      .set = {source, {"FAIL_NEW_AT", std::to_string(n)}},
+                                      .withoutPlatformSettings = true});
             const std::string where = what + ", allocation " + std::to_string(n) + ": ";
             ASSERT_TRUE(result.status == 0 || result.status == 1 || result.status == 2)
                 << where << result.status << " " << result.err;
@@ -371,8 +361,9 @@ TEST_F(Qv, ShowsTheSystemsIdsAndListsKernelThreads) {
               .parentPid = 70000,
               .sessionId = 70000,
               .threads = {{.tid = 4000000}, {.tid = 4000007}}});
-    const RunResult result =
-        runProgram(QV_PATH, {.args = {"-nt"}, .env = {{"PROCSTATUS_PROC", tree.root}}});
+    const RunResult result = runProgram(QV_PATH, {.arguments = {"-nt"},
+                                                  .set = {{"PROCSTATUS_PROC", tree.root}},
+                                                  .withoutPlatformSettings = true});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "") << "nothing to say about stand-ins";
     // Columns grow where an id needs more digits.
@@ -406,9 +397,10 @@ TEST_F(Qv, ACaptureShowsTheIdsItCarries) {
 TEST_F(Qv, PipedIntoHeadItEndsQuietly) {
     const LargeSnapshot large = largeSnapshot();
     const std::string path = capture(large.builder);
-    const RunResult result =
-        runProgram("/bin/bash", {.args = {"-c", "set -o pipefail; \"$0\" -nt | head -2", QV_PATH},
-                                 .env = {{"PROCSTATUS_CAPTURE", path}}});
+    const RunResult result = runProgram(
+        "/bin/bash", {.arguments = {"-c", "set -o pipefail; \"$0\" -nt | head -2", QV_PATH},
+                      .set = {{"PROCSTATUS_CAPTURE", path}},
+                      .withoutPlatformSettings = true});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, large.expected.substr(
@@ -426,7 +418,8 @@ int countProcEntries() {
 
 TEST(QvLive, ListsEveryProcessOfTheSystem) {
     const int before = countProcEntries();
-    const RunResult result = runProgram(QV_PATH, {.args = {"-nt"}});
+    const RunResult result =
+        runProgram(QV_PATH, {.arguments = {"-nt"}, .withoutPlatformSettings = true});
     const int after = countProcEntries();
     ASSERT_EQ(result.status, 0) << result.err;
 

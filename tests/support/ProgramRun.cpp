@@ -95,6 +95,8 @@ pid_t startProgram(const std::string& program, const ProgramStart& start) {
     constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC;
     if (!start.outputFile.empty())
         posix_spawn_file_actions_addopen(&actions, 1, start.outputFile.c_str(), flags, 0644);
+    else if (start.outputDescriptor >= 0)
+        posix_spawn_file_actions_adddup2(&actions, start.outputDescriptor, 1);
     if (!start.errorFile.empty() && start.errorFile == start.outputFile)
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     else if (!start.errorFile.empty())
@@ -150,18 +152,21 @@ bool waitUntil(const std::function<bool()>& condition, int limitSeconds) {
     return true;
 }
 
-RunResult runProgram(const std::string& path, const RunOptions& options) {
+RunResult runProgram(const std::string& program, const ProgramStart& start, StdoutMode stdoutMode,
+                     int limitSeconds) {
+    if (!start.outputFile.empty() || !start.errorFile.empty() || start.outputDescriptor >= 0)
+        throw std::invalid_argument("runProgram collects the output; name no output files");
     int outPipe[2] = {-1, -1};
     int errPipe[2];
     if (pipe2(errPipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
-    const bool collect = options.stdoutMode == StdoutMode::pipe ||
-                         options.stdoutMode == StdoutMode::fullNonBlockingPipe ||
-                         options.stdoutMode == StdoutMode::brokenPipe;
+    const bool collect = stdoutMode == StdoutMode::pipe ||
+                         stdoutMode == StdoutMode::fullNonBlockingPipe ||
+                         stdoutMode == StdoutMode::brokenPipe;
     if (collect && pipe2(outPipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
     std::string prefill;
-    if (options.stdoutMode == StdoutMode::fullNonBlockingPipe) {
+    if (stdoutMode == StdoutMode::fullNonBlockingPipe) {
         // The status flags belong to the open pipe, so the program inherits O_NONBLOCK.
         fcntl(outPipe[1], F_SETFL, fcntl(outPipe[1], F_GETFL) | O_NONBLOCK);
         const std::string block(4096, '#');
@@ -172,26 +177,15 @@ RunResult runProgram(const std::string& path, const RunOptions& options) {
             prefill.append(block, 0, static_cast<std::size_t>(put));
         }
     }
-    if (options.stdoutMode == StdoutMode::brokenPipe) {
+    if (stdoutMode == StdoutMode::brokenPipe) {
         close(outPipe[0]);
         outPipe[0] = -1;
     }
 
-    // The status call reads these; a test says which it wants.
-    ProgramStart start{.arguments = options.args,
-                       .unset = {"PROCSTATUS_CAPTURE", "PROCSTATUS_PROC"}};
-    for (const auto& [name, value] : options.env) {
-        if (value.empty()) {
-            start.set.erase(name);
-            start.unset.push_back(name);
-        } else {
-            start.set[name] = value;
-        }
-    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    switch (options.stdoutMode) {
+    switch (stdoutMode) {
     case StdoutMode::pipe:
     case StdoutMode::fullNonBlockingPipe:
     case StdoutMode::brokenPipe:
@@ -206,7 +200,7 @@ RunResult runProgram(const std::string& path, const RunOptions& options) {
     }
     pid_t child = -1;
     try {
-        child = spawn(path, start, &actions);
+        child = spawn(program, start, &actions);
     } catch (...) {
         for (const int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
             if (fd >= 0)
@@ -217,15 +211,14 @@ RunResult runProgram(const std::string& path, const RunOptions& options) {
     if (outPipe[1] >= 0)
         close(outPipe[1]);
 
-    if (options.stdoutMode == StdoutMode::fullNonBlockingPipe)
+    if (stdoutMode == StdoutMode::fullNonBlockingPipe)
         usleep(100 * 1000); // let the program find the pipe full before it is drained
 
     RunResult result;
     bool outOpen = outPipe[0] >= 0;
     bool errOpen = true;
     bool stopped = false;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(options.limitSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
     while (outOpen || errOpen) {
         if (std::chrono::steady_clock::now() > deadline) {
             // A guard against a hang: the program, or a child holding its pipes.
@@ -245,7 +238,7 @@ RunResult runProgram(const std::string& path, const RunOptions& options) {
     if (outPipe[0] >= 0)
         close(outPipe[0]);
     close(errPipe[0]);
-    if (options.stdoutMode == StdoutMode::fullNonBlockingPipe) {
+    if (stdoutMode == StdoutMode::fullNonBlockingPipe) {
         if (result.out.compare(0, prefill.size(), prefill) == 0)
             result.out.erase(0, prefill.size());
         else

@@ -1,4 +1,6 @@
-// Starting the real programs, as a user would, and waiting for them.
+// Starting the real programs, as a user would, and waiting for them. Every
+// test that starts a program starts it here, its environment described by
+// one ProgramStart.
 #pragma once
 
 #include <functional>
@@ -20,6 +22,9 @@ struct ProgramStart {
     // for both makes one file, in order.
     std::string outputFile = {};
     std::string errorFile = {};
+    // Without an output file, standard output goes to this descriptor when
+    // there is one (the writing end of a pipe the test reads as it runs).
+    int outputDescriptor = -1;
 };
 
 // Throws when the program cannot be started.
@@ -44,23 +49,18 @@ enum class StdoutMode {
     fullNonBlockingPipe, // a non-blocking pipe filled to the brim, drained once the program runs
 };
 
-struct RunOptions {
-    std::vector<std::string> args = {};
-    // Set (name, value) or, with an empty value, unset. PROCSTATUS_CAPTURE
-    // and PROCSTATUS_PROC are unset unless given here.
-    std::vector<std::pair<std::string, std::string>> env = {};
-    StdoutMode stdoutMode = StdoutMode::pipe;
-    int limitSeconds = 60;
-};
-
 struct RunResult {
     std::string out;
     std::string err;
     int status = -1; // exit status, or 128 + signal; -1 when it had to be stopped
 };
 
-// Runs the program to its end and collects what it printed.
-RunResult runProgram(const std::string& path, const RunOptions& options);
+// Runs the program to its end, started as `start` says, and collects what it
+// printed; `stdoutMode` says where its standard output goes (its standard
+// error is always collected), so `start` names no output files. A program
+// still running after `limitSeconds` is stopped (a guard against hangs).
+RunResult runProgram(const std::string& program, const ProgramStart& start,
+                     StdoutMode stdoutMode = StdoutMode::pipe, int limitSeconds = 60);
 
 // The number of lines in `text`.
 int countLines(const std::string& text);

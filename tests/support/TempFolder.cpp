@@ -12,6 +12,11 @@ TempFolder::TempFolder(const std::string& prefix) {
 }
 
 TempFolder::~TempFolder() {
+    if (keep)
+        return;
+    // A test may have taken the owner's rights away to see a write fail.
     std::error_code ignored;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path, ignored);
 }

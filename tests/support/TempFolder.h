@@ -1,4 +1,5 @@
-// A folder of its own for one test, removed with everything in it.
+// A folder of its own for one test, removed with everything in it. Every test
+// that needs a temporary folder or file makes it here.
 #pragma once
 
 #include <filesystem>
@@ -6,6 +7,8 @@
 
 struct TempFolder {
     std::filesystem::path path;
+    // Left in place for a look, when a test failed.
+    bool keep = false;
 
     // Made in the system's temporary folder, named `prefix` and a unique tail.
     explicit TempFolder(const std::string& prefix = "test");

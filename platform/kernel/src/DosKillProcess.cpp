@@ -2,35 +2,46 @@
 // snapshot saw: the pid must still carry the start time read then, or the
 // process has ended and its pid may belong to another by now.
 #include "ThreadGate.h"
+#include "platform/Owned.h"
 #include "procstatus/DosQProcStatus.h"
 
 #include <cerrno>
 #include <csignal>
+#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
 // A handle on the process itself, so that the signal cannot reach another
-// process that took the pid after the check; -1 where the system has none.
-int openProcessHandle(pid_t pid) {
+// process that took the pid after the check; none where the system has no
+// such handles. Fails only when the process has ended.
+Status openProcessHandle(pid_t pid, UniqueFd* handle) {
 #ifdef SYS_pidfd_open
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    handle->reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    if (!*handle && errno == ESRCH) {
+        return Status::fromErrno("process " + std::to_string(pid));
+    }
 #else
     (void)pid;
-    errno = ENOSYS;
-    return -1;
+    (void)handle;
 #endif
+    return Status::success();
 }
 
-int terminate(int handle, pid_t pid) {
+Status terminate(const UniqueFd& handle, pid_t pid) {
+    int result = -1;
 #ifdef SYS_pidfd_send_signal
-    if (handle >= 0) {
-        return static_cast<int>(syscall(SYS_pidfd_send_signal, handle, SIGTERM, nullptr, 0));
-    }
+    if (handle) {
+        result =
+            static_cast<int>(syscall(SYS_pidfd_send_signal, handle.get(), SIGTERM, nullptr, 0));
+    } else
 #endif
-    (void)handle;
-    return kill(pid, SIGTERM);
+    {
+        (void)handle;
+        result = kill(pid, SIGTERM);
+    }
+    return result == 0 ? Status::success() : Status::fromErrno("process " + std::to_string(pid));
 }
 
 } // namespace
@@ -50,22 +61,17 @@ APIRET DosKillProcess(std::uint16_t action, PID pid) {
         return ERROR_INVALID_PROCID;
     }
 
-    int handle = openProcessHandle(identity.pid);
-    if (handle < 0 && errno == ESRCH) {
+    UniqueFd handle;
+    if (!openProcessHandle(identity.pid, &handle)) {
         return ERROR_INVALID_PROCID;
     }
     unsigned long long startTime = 0;
-    int result = -1;
-    int error = ESRCH;
-    if (procstatusCurrentStartTime(identity.pid, &startTime) && startTime == identity.startTime) {
-        result = terminate(handle, identity.pid);
-        error = errno;
+    if (!procstatusCurrentStartTime(identity.pid, &startTime) || startTime != identity.startTime) {
+        return ERROR_INVALID_PROCID;
     }
-    if (handle >= 0) {
-        close(handle);
-    }
-    if (result == 0) {
+    const Status ended = terminate(handle, identity.pid);
+    if (ended) {
         return NO_ERROR;
     }
-    return error == EPERM ? ERROR_ACCESS_DENIED : ERROR_INVALID_PROCID;
+    return ended.systemError == EPERM ? ERROR_ACCESS_DENIED : ERROR_INVALID_PROCID;
 }

@@ -10,6 +10,7 @@
 //
 // With a class given, the level is the delta from 0, clamped to 0 to 31.
 #include "ThreadGate.h"
+#include "platform/Owned.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,19 +27,18 @@ constexpr int NICE_LOWEST = 19;
 
 std::vector<pid_t> tasksOfThisProcess() {
     std::vector<pid_t> tasks;
-    DIR* dir = opendir("/proc/self/task");
-    if (dir == nullptr) {
+    const UniqueDir dir(opendir("/proc/self/task"));
+    if (!dir) {
         tasks.push_back(gettid());
         return tasks;
     }
-    while (dirent* entry = readdir(dir)) {
+    while (dirent* entry = readdir(dir.get())) {
         char* end = nullptr;
         long tid = std::strtol(entry->d_name, &end, 10);
         if (end != entry->d_name && *end == '\0' && tid > 0) {
             tasks.push_back(static_cast<pid_t>(tid));
         }
     }
-    closedir(dir);
     return tasks;
 }
 

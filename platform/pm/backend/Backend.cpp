@@ -6,24 +6,25 @@
 
 namespace {
 
-BackendKind chooseBackend() {
-    const char* wanted = std::getenv("PM_BACKEND");
-    if (wanted != nullptr && *wanted != '\0') {
-        if (std::strcmp(wanted, "headless") == 0)
-            return BackendKind::headless;
-        if (std::strcmp(wanted, "sdl") == 0)
-            return BackendKind::sdl;
-        std::fprintf(stderr, "pm: PM_BACKEND=%s is neither sdl nor headless; using sdl\n", wanted);
-        return BackendKind::sdl;
-    }
-    // Without a choice a program wants a real window; with no display to put
-    // it on, opening the sdl backend fails and says how to run headless.
-    return BackendKind::sdl;
-}
+// Every backend there is; the first is the one used without a choice.
+const Backend* const BACKENDS[] = {&sdlBackend, &headlessBackend};
 
 } // namespace
 
-BackendKind activeBackend() {
-    static const BackendKind kind = chooseBackend();
-    return kind;
+const Backend* backendNamed(const char* name) {
+    for (const Backend* backend : BACKENDS)
+        if (std::strcmp(name, backend->name) == 0)
+            return backend;
+    return nullptr;
+}
+
+const Backend& chooseBackend() {
+    const char* wanted = std::getenv("PM_BACKEND");
+    if (wanted == nullptr || *wanted == '\0')
+        return *BACKENDS[0];
+    if (const Backend* backend = backendNamed(wanted))
+        return *backend;
+    std::fprintf(stderr, "pm: PM_BACKEND=%s is neither sdl nor headless; using %s\n", wanted,
+                 BACKENDS[0]->name);
+    return *BACKENDS[0];
 }

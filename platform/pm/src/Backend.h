@@ -5,15 +5,12 @@
 #pragma once
 
 #include "Surface.h"
-#include "pm/pm.h"
+#include "platform/Status.h"
+#include "pm/resources.h"
+#include "pm/types.h"
 
 #include <string>
 #include <vector>
-
-enum class BackendKind { headless, sdl };
-
-// Chosen once: PM_BACKEND=sdl|headless, else sdl when a display exists.
-BackendKind activeBackend();
 
 struct TopLevelView {
     HWND hwnd;
@@ -35,22 +32,40 @@ struct TopLevelView {
     HWND owner = NULLHANDLE;
 };
 
-// SDL backend. sdlBackendOpen fails (with a one-line reason) when there is no
-// display, SDL's offscreen fallback included.
-bool sdlBackendOpen(std::string* error);
-void sdlBackendClose();
-SIZEL sdlDesktopSize();
-void sdlBackendShow(const TopLevelView& view); // create, update, move, show or hide
-void sdlBackendForget(HWND hwnd);              // the window was destroyed
-// Waits up to `timeoutMs` (-1: no limit) for input and reports it. Returns
-// early when sdlBackendWake is called, from any thread.
-void sdlBackendWait(int timeoutMs);
-void sdlBackendWake();
+// The operations the core calls on the backend it runs on. Each backend is
+// one record of them; the core asks the record, never which backend it is.
+struct Backend {
+    const char* name; // as PM_BACKEND names it
+    // Opens the display; fails (with a one-line reason) when there is none.
+    Status (*open)();
+    void (*close)();
+    SIZEL (*desktopSize)();
+    // Creates, updates, moves, shows or hides a top-level window. nullptr:
+    // nothing is shown as it changes; the desktop is composed only when a
+    // picture of it is asked for.
+    void (*show)(const TopLevelView& view);
+    void (*forget)(HWND hwnd); // the window was destroyed
+    // Waits up to `timeoutMs` (-1: no limit) for input and reports it,
+    // returning early when `wake` is called (from any thread). nullptr: the
+    // backend has no input of its own and the core sleeps on its queue.
+    void (*wait)(int timeoutMs);
+    void (*wake)();
+    // A window manager draws the title bars and borders of frames that have
+    // one; otherwise the frames draw their own.
+    bool managerDecorates;
+};
 
-// Headless backend: the desktop is a picture in memory.
-SIZEL headlessDesktopSize(); // PM_DESKTOP=WxH, else 1024x768
-// Fills the desktop and lays the views on it, bottom to top.
-void headlessComposeDesktop(Surface& desktop, SIZEL size, const std::vector<TopLevelView>& views);
+// A real window per top-level window (SDL2). Its open fails when there is no
+// display, SDL's offscreen fallback included.
+extern const Backend sdlBackend;
+// No display: the desktop is a picture in memory (PM_DESKTOP=WxH, else 1024x768).
+extern const Backend headlessBackend;
+
+// The backend of that name; nullptr when there is none.
+const Backend* backendNamed(const char* name);
+// PM_BACKEND=sdl|headless, else sdl (a program wants a real window; without
+// a display opening it fails and says how to run headless).
+const Backend& chooseBackend();
 
 // Input reported by a backend. Points are in the top-level window's own
 // coordinates (PM orientation); `topLevel` is the window the input is for.

@@ -1,6 +1,8 @@
 #include "Colours.h"
 #include "Fonts.h"
 #include "PresentationSpace.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The colours of the display: the default colour table and nearest-colour matching.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/types.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,14 @@
 #include "Compositor.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Backend.h"
 #include "Frame.h"
 
 namespace {
+
+// The colour of the desktop behind the windows.
+constexpr std::uint32_t DESKTOP_COLOUR = 0x008080;
 
 bool drawnInFrame(const Window& parent, const Window& child) {
     if ((child.style & WS_VISIBLE) == 0)
@@ -50,9 +55,7 @@ HWND presentedActive = NULLHANDLE; // the active window as the backend last saw 
 } // namespace
 
 SIZEL desktopSize() {
-    if (activeBackend() == BackendKind::sdl)
-        return sdlDesktopSize();
-    return headlessDesktopSize();
+    return windowSystem.backend->desktopSize();
 }
 
 void composeTopLevel(Window& top) {
@@ -71,8 +74,8 @@ void presentChangedWindows() {
         return;
     windowSystem.anyComposeDirty = false;
     presentedActive = windowSystem.active;
-    if (activeBackend() != BackendKind::sdl)
-        return; // the headless desktop is composed when a picture is asked for
+    if (windowSystem.backend->show == nullptr)
+        return; // the desktop is composed when a picture is asked for
     std::vector<HWND> order = desktopWindow().children;
     for (HWND hwnd : order) {
         Window* top = windowOf(hwnd);
@@ -87,25 +90,26 @@ void presentChangedWindows() {
             composeTopLevel(*top);
         top->composeDirty = false;
         top->everPresented = true;
-        sdlBackendShow(viewOf(*top));
+        windowSystem.backend->show(viewOf(*top));
     }
 }
 
 void composeDesktop(Surface& desktop) {
     SIZEL size = desktopSize();
-    std::vector<TopLevelView> views;
+    desktop = Surface{};
+    resizeSurface(desktop, size.cx, size.cy, DESKTOP_COLOUR);
+    const RECTL all = surfaceRect(desktop);
     for (HWND hwnd : desktopWindow().children) {
         Window* top = windowOf(hwnd);
         if (top == nullptr || !isShowing(*top))
             continue;
         composeTopLevel(*top);
-        views.push_back(viewOf(*top));
+        blitSurface(desktop, top->x, top->y, top->composed, all);
     }
-    headlessComposeDesktop(desktop, size, views);
 }
 
-bool writeDesktopPng(const std::string& path, std::string* error) {
+Status writeDesktopPng(const std::string& path) {
     Surface desktop;
     composeDesktop(desktop);
-    return writePng(desktop, path, error);
+    return writePng(desktop, path);
 }

@@ -5,15 +5,15 @@
 
 #include "Surface.h"
 #include "Window.h"
-#include "pm/pm.h"
+#include "pm/types.h"
 
-// The desktop's size: PM_DESKTOP for headless, the display's for sdl.
+// The desktop's size, as the backend gives it.
 SIZEL desktopSize();
 // Brings the composed picture of a top-level window up to date.
 void composeTopLevel(Window& top);
-// Shows the top-level windows that changed (sdl; headless composes lazily).
+// Hands the top-level windows that changed to a backend that shows them.
 void presentChangedWindows();
 // Every showing top-level window, bottom to top, onto the desktop picture.
 void composeDesktop(Surface& desktop);
-// The desktop as a PNG file; on failure `error` says why.
-bool writeDesktopPng(const std::string& path, std::string* error);
+// The desktop as a PNG file.
+Status writeDesktopPng(const std::string& path);

@@ -1,7 +1,7 @@
 // The control classes: static, button, entry field and list box.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/types.h"
 
 // Registers WC_STATIC, WC_BUTTON, WC_ENTRYFIELD and WC_LISTBOX. Called once by
 // WinInitialize.

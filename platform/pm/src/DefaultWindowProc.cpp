@@ -1,5 +1,7 @@
 #include "Painting.h"
 #include "Window.h"
+#include "pm/messages.h"
+#include "pm/types.h"
 
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window* w = windowOf(hwnd, true);

@@ -1,5 +1,7 @@
 #include "Fonts.h"
 #include "PresentationSpace.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,6 +2,11 @@
 #include "Script.h"
 #include "Trace.h"
 #include "Window.h"
+#include "platform/Owned.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <cstdio>
 #include <string>
@@ -57,7 +62,7 @@ void dumpControls(std::string& out, const Window& parent) {
 
 } // namespace
 
-bool writeDump(const std::string& path, std::string* error) {
+Status writeDump(const std::string& path) {
     std::string out;
     auto& order = desktopWindow().children;
     for (auto at = order.rbegin(); at != order.rend(); ++at) {
@@ -67,14 +72,11 @@ bool writeDump(const std::string& path, std::string* error) {
         out += "window " + std::to_string(w->id) + " " + traceQuoted(w->text) + "\n";
         dumpControls(out, *w);
     }
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok)
-        *error = "cannot write " + path;
-    return ok;
+    UniqueFile file(std::fopen(path.c_str(), "w"));
+    if (!file)
+        return Status::failure("cannot write " + path);
+    const bool written = std::fwrite(out.data(), 1, out.size(), file.get()) == out.size();
+    if (!closeWritten(file, path).ok() || !written)
+        return Status::failure("cannot write " + path);
+    return Status::success();
 }

@@ -1,5 +1,8 @@
 #include "Environment.h"
 
+#include "Backend.h"
+#include "platform/Owned.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,70 +34,61 @@ bool desktopSize(const char* value) {
 }
 
 // A file the program is to create or replace: its folder must let it.
-bool writablePath(const char* path, std::string* why) {
+Status writablePath(const char* path) {
     if (access(path, F_OK) == 0) {
         if (access(path, W_OK) == 0)
-            return true;
-        *why = std::strerror(errno);
-        return false;
+            return Status::success();
+        return Status::failure(std::strerror(errno));
     }
     std::string folder = path;
     const std::size_t slash = folder.rfind('/');
     folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
     if (access(folder.c_str(), W_OK | X_OK) == 0)
-        return true;
-    *why = "folder " + folder + ": " + std::strerror(errno);
-    return false;
+        return Status::success();
+    return Status::fromErrno("folder " + folder);
 }
 
 } // namespace
 
-bool checkPlatformEnvironment(std::string* error) {
+Status checkPlatformEnvironment() {
     struct Choice {
         const char* name;
         std::initializer_list<const char*> accepted;
         const char* says;
     };
     static const Choice choices[] = {
-        {"PM_BACKEND", {"sdl", "headless"}, "sdl (real windows) or headless"},
         {"PM_COLORS", {"16", "16777216"}, "16 or 16777216"},
         {"PM_FONT_RES", {"75", "100"}, "75 or 100 (dpi)"},
     };
+    if (const char* value = std::getenv("PM_BACKEND"); value != nullptr && !backendNamed(value))
+        return Status::failure(named("PM_BACKEND", value) +
+                               " is not valid; it accepts sdl (real windows) or headless");
     for (const Choice& choice : choices) {
         const char* value = std::getenv(choice.name);
-        if (value != nullptr && !oneOf(value, choice.accepted)) {
-            *error = named(choice.name, value) + " is not valid; it accepts " + choice.says;
-            return false;
-        }
+        if (value != nullptr && !oneOf(value, choice.accepted))
+            return Status::failure(named(choice.name, value) + " is not valid; it accepts " +
+                                   choice.says);
     }
-    if (const char* value = std::getenv("PM_DESKTOP"); value != nullptr && !desktopSize(value)) {
-        *error =
+    if (const char* value = std::getenv("PM_DESKTOP"); value != nullptr && !desktopSize(value))
+        return Status::failure(
             named("PM_DESKTOP", value) +
-            " is not valid; it accepts WIDTHxHEIGHT in pels, each 1 to 16384, such as 1024x768";
-        return false;
-    }
+            " is not valid; it accepts WIDTHxHEIGHT in pels, each 1 to 16384, such as 1024x768");
     for (const char* name : {"PM_PROFILE", "PM_SCRIPT", "PM_TRACE", "PM_SCREENSHOT"}) {
         const char* value = std::getenv(name);
-        if (value != nullptr && *value == '\0') {
-            *error = std::string(name) + " is set but empty; it accepts a file name";
-            return false;
-        }
+        if (value != nullptr && *value == '\0')
+            return Status::failure(std::string(name) + " is set but empty; it accepts a file name");
     }
-    std::string why;
-    if (const char* path = std::getenv("PM_SCREENSHOT");
-        path != nullptr && !writablePath(path, &why)) {
-        *error = named("PM_SCREENSHOT", path) + ": the picture cannot be written (" + why + ")";
-        return false;
+    if (const char* path = std::getenv("PM_SCREENSHOT"); path != nullptr) {
+        if (Status writable = writablePath(path); !writable)
+            return Status::failure(named("PM_SCREENSHOT", path) +
+                                   ": the picture cannot be written (" + writable.reason + ")");
     }
     // The trace is opened (and emptied) by its first line; here it is only created.
     if (const char* path = std::getenv("PM_TRACE"); path != nullptr) {
-        const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            *error = named("PM_TRACE", path) + ": the trace cannot be written (" +
-                     std::strerror(errno) + ")";
-            return false;
-        }
-        close(fd);
+        const UniqueFd fd(open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+        if (!fd)
+            return Status::failure(named("PM_TRACE", path) + ": the trace cannot be written (" +
+                                   std::strerror(errno) + ")");
     }
-    return true;
+    return Status::success();
 }

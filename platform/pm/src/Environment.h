@@ -3,8 +3,8 @@
 // another display.
 #pragma once
 
-#include <string>
+#include "platform/Status.h"
 
-// True when every PM_ variable that is set holds a value it accepts; else
-// false with one line in `error` naming the variable and what it accepts.
-bool checkPlatformEnvironment(std::string* error);
+// Succeeds when every PM_ variable that is set holds a value it accepts;
+// else the reason is one line naming the variable and what it accepts.
+Status checkPlatformEnvironment();

@@ -1,4 +1,7 @@
 #include "Focus.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Frame.h"
 #include "Painting.h"

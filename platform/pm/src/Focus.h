@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Window.h"
+#include "pm/types.h"
 
 // Moves the focus, sending WM_FOCUSCHANGE to the window losing it and then
 // to the window gaining it; the top-level window of the new focus becomes

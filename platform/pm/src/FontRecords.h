@@ -2,7 +2,9 @@
 #pragma once
 
 #include "Fonts.h"
-#include "pm/pm.h"
+#include "platform/Owned.h"
+#include "pm/fonts.h"
+#include "pm/types.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -86,4 +88,8 @@ void ensureFontLoaded(const Font* font);
 // FreeType is not safe for use from several threads at once: every use of
 // the library holds this lock.
 std::mutex& freetypeLock();
-FT_Library freetypeLibrary(); // nullptr when FreeType cannot start
+// nullptr when FreeType cannot start. It lives as long as the process: a
+// thread may still draw text while the program ends.
+FT_Library freetypeLibrary();
+// A face opened for one use, closed when its owner goes.
+using OwnedFace = Owned<FT_FaceRec_, FT_Done_Face>;

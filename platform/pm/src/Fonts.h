@@ -3,7 +3,8 @@
 #pragma once
 
 #include "Surface.h"
-#include "pm/pm.h"
+#include "pm/fonts.h"
+#include "pm/types.h"
 
 #include <vector>
 

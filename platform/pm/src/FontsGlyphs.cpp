@@ -1,4 +1,7 @@
 #include "FontRecords.h"
+#include "platform/Owned.h"
+#include "pm/fonts.h"
+#include "pm/types.h"
 
 #include FT_GZIP_H
 #include FT_SYSTEM_H
@@ -128,12 +131,15 @@ bool loadFromFile(const Font& font) {
     } else if (!readWholeFile(font.path, &data)) {
         data.clear();
     }
-    FT_Face face = nullptr;
-    FT_Error error = data.empty() ? FT_New_Face(library, font.path.c_str(), 0, &face)
-                                  : FT_New_Memory_Face(library, data.data(),
-                                                       static_cast<FT_Long>(data.size()), 0, &face);
+    FT_Face opened = nullptr;
+    FT_Error error = data.empty()
+                         ? FT_New_Face(library, font.path.c_str(), 0, &opened)
+                         : FT_New_Memory_Face(library, data.data(),
+                                              static_cast<FT_Long>(data.size()), 0, &opened);
     if (error != 0)
         return false;
+    const OwnedFace owner(opened);
+    FT_Face face = owner.get();
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps > 0)
         FT_Set_Charmap(face, face->charmaps[0]);
     if (font.outline) {
@@ -143,10 +149,8 @@ bool loadFromFile(const Font& font) {
     } else if (face->num_fixed_sizes > 0) {
         error = FT_Select_Size(face, 0);
     }
-    if (error != 0) {
-        FT_Done_Face(face);
+    if (error != 0)
         return false;
-    }
     LONG inkTop = 0, inkBelow = 0, widthSum = 0, maxAdvance = 0;
     font.spans.clear();
     font.glyphs.assign(256, Glyph{});
@@ -181,7 +185,6 @@ bool loadFromFile(const Font& font) {
         xTop = std::max<LONG>(xTop, font.spans[x.firstSpan + i].y + 1);
     if (xTop > 0)
         m.lXHeight = xTop;
-    FT_Done_Face(face);
     return true;
 }
 

@@ -1,4 +1,7 @@
 #include "FontRecords.h"
+#include "platform/Owned.h"
+#include "pm/fonts.h"
+#include "pm/types.h"
 
 #include FT_TRUETYPE_TABLES_H
 
@@ -272,14 +275,13 @@ std::vector<std::unique_ptr<Font>> listBitmapFonts(const std::string& directory)
 std::vector<std::unique_ptr<Font>> listOutlineFonts(const std::string& directory) {
     std::vector<std::unique_ptr<Font>> fonts;
     std::vector<std::string> files;
-    if (DIR* dir = opendir(directory.c_str())) {
-        while (dirent* entry = readdir(dir)) {
+    if (UniqueDir dir{opendir(directory.c_str())}) {
+        while (dirent* entry = readdir(dir.get())) {
             std::string file = entry->d_name;
             std::string ending = file.size() > 4 ? lowerAscii(file.substr(file.size() - 4)) : "";
             if (ending == ".ttf" || ending == ".otf")
                 files.push_back(file);
         }
-        closedir(dir);
     }
     std::sort(files.begin(), files.end());
     LONG resolution = displayFontResolution();
@@ -289,13 +291,13 @@ std::vector<std::unique_ptr<Font>> listOutlineFonts(const std::string& directory
         return fonts;
     for (const std::string& file : files) {
         std::string path = directory + "/" + file;
-        FT_Face face = nullptr;
-        if (FT_New_Face(library, path.c_str(), 0, &face) != 0)
+        FT_Face opened = nullptr;
+        if (FT_New_Face(library, path.c_str(), 0, &opened) != 0)
             continue;
-        if (!FT_IS_SCALABLE(face) || face->family_name == nullptr) {
-            FT_Done_Face(face);
+        const OwnedFace owner(opened);
+        FT_Face face = owner.get();
+        if (!FT_IS_SCALABLE(face) || face->family_name == nullptr)
             continue;
-        }
         bool italic = face->style_flags & FT_STYLE_FLAG_ITALIC;
         bool bold = face->style_flags & FT_STYLE_FLAG_BOLD;
         // The face is the family with the style's words, less the slant
@@ -349,7 +351,6 @@ std::vector<std::unique_ptr<Font>> listOutlineFonts(const std::string& directory
         m.fsDefn = FM_DEFN_OUTLINE;
         m.fsSelection =
             static_cast<USHORT>((italic ? FM_SEL_ITALIC : 0) | (bold ? FM_SEL_BOLD : 0));
-        FT_Done_Face(face);
         fonts.push_back(std::move(font));
     }
     return fonts;

@@ -1,4 +1,9 @@
 #include "Frame.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Backend.h"
 #include "Compositor.h"
@@ -144,7 +149,7 @@ void registerFrameClass() {
 }
 
 bool frameHasOwnTitleBar(const Window&) {
-    return activeBackend() == BackendKind::headless;
+    return !windowSystem.backend->managerDecorates;
 }
 
 LONG frameBorderWidth(const Window& frame) {

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "Window.h"
-#include "pm/pm.h"
+#include "pm/resources.h"
+#include "pm/types.h"
 
 struct FrameData {
     ULONG flags = 0; // FCF_*

@@ -1,6 +1,9 @@
 #include "Fonts.h"
 #include "PresentationSpace.h"
 #include "Trace.h"
+#include "pm/fonts.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include <algorithm>
 #include <string>

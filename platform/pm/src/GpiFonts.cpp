@@ -1,6 +1,8 @@
 #include "FontRecords.h"
 #include "PresentationSpace.h"
 #include "Trace.h"
+#include "pm/fonts.h"
+#include "pm/types.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,8 @@
 #include "Input.h"
+#include "pm/messages.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Backend.h"
 #include "Focus.h"

@@ -1,7 +1,7 @@
 // Input from a backend or the script, turned into queued messages.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/types.h"
 
 // Button 1 at a point of a top-level window. `detectDoubleClick` is false
 // for the script's clicks, which are never double clicks.

@@ -1,4 +1,9 @@
 #include "Menu.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Controls.h"
 #include "Frame.h"
@@ -372,7 +377,8 @@ MRESULT pulldownKey(HWND hwnd, MenuState& m, MPARAM mp1, MPARAM mp2) {
     default:
         break;
     }
-    if ((flags & KC_CHAR) != 0 && c != 0) {
+    // Ctrl with a letter is a shortcut key, not the letter.
+    if ((flags & KC_CHAR) != 0 && (flags & KC_CTRL) == 0 && c != 0) {
         char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (int i = 0; i < m.count; ++i) {
             if (selectable(m, m.items[i]) && mnemonicOf(m.items[i].text) == wanted) {

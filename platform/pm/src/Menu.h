@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Window.h"
+#include "pm/types.h"
 
 #include <string>
 

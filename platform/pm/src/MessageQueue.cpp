@@ -1,4 +1,7 @@
 #include "MessageQueue.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include "Input.h"
 
@@ -35,8 +38,8 @@ MessageQueue queue;
 
 void wakeUiThread() {
     queue.arrived.notify_one();
-    if (windowSystem.initialised && activeBackend() == BackendKind::sdl)
-        sdlBackendWake();
+    if (windowSystem.initialised && windowSystem.backend->wake != nullptr)
+        windowSystem.backend->wake();
 }
 
 void applyInvalidations() {
@@ -85,13 +88,13 @@ bool workArrived() {
 // Sleeps until a message or an invalidation arrives, or the time is up
 // (-1: no limit).
 void waitForWork(int timeoutMs) {
-    if (activeBackend() == BackendKind::sdl) {
+    if (windowSystem.backend->wait != nullptr) {
         {
             std::lock_guard guard(queue.lock);
             if (workArrived())
                 return;
         }
-        sdlBackendWait(timeoutMs);
+        windowSystem.backend->wait(timeoutMs);
         return;
     }
     std::unique_lock guard(queue.lock);

@@ -3,7 +3,7 @@
 // WinGetMsg.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/types.h"
 
 // Milliseconds since the queue was made, for QMSG.time and double clicks.
 ULONG messageTime();

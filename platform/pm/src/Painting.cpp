@@ -1,4 +1,8 @@
 #include "Painting.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "MessageQueue.h"
 #include "Trace.h"

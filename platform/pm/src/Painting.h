@@ -3,7 +3,7 @@
 
 #include "PresentationSpace.h"
 #include "Window.h"
-#include "pm/pm.h"
+#include "pm/types.h"
 
 #include <vector>
 

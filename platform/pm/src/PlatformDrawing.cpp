@@ -1,4 +1,5 @@
 #include "PlatformDrawing.h"
+#include "pm/types.h"
 
 #include "Fonts.h"
 #include "PresentationSpace.h"

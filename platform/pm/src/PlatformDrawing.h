@@ -3,7 +3,7 @@
 // never traced.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/types.h"
 
 #include <cstdint>
 #include <string_view>

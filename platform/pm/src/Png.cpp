@@ -1,5 +1,7 @@
 #include "Surface.h"
 
+#include "platform/Owned.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -21,27 +23,36 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// The write structures of one picture, destroyed together.
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+    explicit PngWriter(PngFailure* failure)
+        : png(png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, onPngError, onPngWarning)),
+          info(png != nullptr ? png_create_info_struct(png) : nullptr) {}
+    ~PngWriter() {
+        if (png != nullptr)
+            png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    }
+};
+
 // libpng reports errors by longjmp back into this function; every local is set
-// before the setjmp and not changed after it, so all of them survive the jump.
+// before the setjmp and not changed after it, so all of them survive the jump,
+// and the writer outlives it.
 bool writeRows(std::FILE* file, const Surface& surface, bool withAlpha, PngFailure* failure) {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, onPngError, onPngWarning);
-    if (png == nullptr) {
+    PngWriter writer(failure);
+    if (writer.png == nullptr || writer.info == nullptr) {
         failure->message = "out of memory";
         return false;
     }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        failure->message = "out of memory";
-        return false;
-    }
+    png_structp png = writer.png;
+    png_infop info = writer.info;
     const int channels = withAlpha ? 4 : 3;
     std::vector<png_byte> row(static_cast<std::size_t>(surface.width) * channels);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (setjmp(png_jmpbuf(png)))
         return false;
-    }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width),
                  static_cast<png_uint_32>(surface.height), 8,
@@ -63,18 +74,13 @@ bool writeRows(std::FILE* file, const Surface& surface, bool withAlpha, PngFailu
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return true;
 }
 
 } // namespace
 
-bool writePng(const Surface& surface, const std::string& path, std::string* error, bool withAlpha) {
-    auto fail = [&](const std::string& message) {
-        if (error != nullptr)
-            *error = path + ": " + message;
-        return false;
-    };
+Status writePng(const Surface& surface, const std::string& path, bool withAlpha) {
+    auto fail = [&](const std::string& message) { return Status::failure(path + ": " + message); };
     if (surface.width <= 0 || surface.height <= 0)
         return fail("an empty picture cannot be written");
     if (surface.pixels.size() !=
@@ -84,12 +90,12 @@ bool writePng(const Surface& surface, const std::string& path, std::string* erro
     // Written beside the target and renamed over it, so a reader never sees
     // half a picture.
     std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
+    UniqueFile file(std::fopen(temporary.c_str(), "wb"));
+    if (!file)
         return fail(std::strerror(errno));
     PngFailure failure;
-    bool written = writeRows(file, surface, withAlpha, &failure);
-    if (std::fclose(file) != 0 && written) {
+    bool written = writeRows(file.get(), surface, withAlpha, &failure);
+    if (Status closed = closeWritten(file, path); !closed && written) {
         written = false;
         failure.message = std::strerror(errno);
     }
@@ -101,5 +107,5 @@ bool writePng(const Surface& surface, const std::string& path, std::string* erro
         std::remove(temporary.c_str());
         return fail(failure.message);
     }
-    return true;
+    return Status::success();
 }

@@ -1,5 +1,8 @@
 #include "PresentationSpace.h"
 
+#include "Fonts.h"
+#include "pm/types.h"
+
 #include <memory>
 #include <unordered_map>
 

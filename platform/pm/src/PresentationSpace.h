@@ -1,13 +1,15 @@
 // A presentation space: where drawing calls go, and the drawing state they share.
 #pragma once
 
-#include "Fonts.h"
 #include "Surface.h"
-#include "pm/pm.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include <map>
 #include <string>
 #include <vector>
+
+struct Font; // Fonts.h
 
 // A string drawn during a paint pass, with its box in window coordinates.
 struct DrawnText {

@@ -1,6 +1,7 @@
 // The profile calls on the user profile, HINI_USERPROFILE; other handles fail.
 #include "Profile.h"
-#include "pm/pm.h"
+#include "pm/profile.h"
+#include "pm/types.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,15 +25,9 @@ BOOL PrfQueryProfileData(HINI ini, PCSZ application, PCSZ key, void* buffer, ULO
         return FALSE;
     }
     std::string text;
-    std::string error;
-    switch (readProfileFile(*path, &text, &error)) {
-    case ProfileRead::Missing:
+    if (Status read = readProfileFile(*path, &text); !read) {
+        reportProfileProblem(ProfileProblem::Reading, *path, read.reason);
         return FALSE;
-    case ProfileRead::Failed:
-        reportProfileProblem(ProfileProblem::Reading, *path, error);
-        return FALSE;
-    case ProfileRead::Read:
-        break;
     }
     ProfileText profile = parseProfile(text);
     reportDamagedLines(*path, profile);
@@ -58,15 +53,12 @@ BOOL PrfWriteProfileData(HINI ini, PCSZ application, PCSZ key, const void* data,
         return FALSE;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    std::string error;
-    bool written = updateProfileFile(
-        *path,
-        [&](ProfileText& profile) {
-            return setProfileValue(profile, application, key, bytes, bytes ? length : 0);
-        },
-        &error);
+    const Status written = updateProfileFile(*path, [&](ProfileText& profile) {
+        return setProfileValue(profile, application, key, bytes, bytes ? length : 0);
+    });
     if (!written) {
-        reportProfileProblem(ProfileProblem::Writing, *path, error + "; settings not saved");
+        reportProfileProblem(ProfileProblem::Writing, *path,
+                             written.reason + "; settings not saved");
     }
     return written ? TRUE : FALSE;
 }

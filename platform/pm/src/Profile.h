@@ -15,6 +15,8 @@
 // when that key is written; every other damaged line is kept as it stands.
 #pragma once
 
+#include "platform/Status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -59,19 +61,17 @@ bool setProfileValue(ProfileText& profile, std::string_view application, std::st
 // when no home folder is known.
 std::optional<std::string> userProfilePath();
 
-enum class ProfileRead { Read, Missing, Failed };
-// Failed sets `error` to a short reason.
-ProfileRead readProfileFile(const std::string& path, std::string* text, std::string* error);
+// The whole file into `text`; a missing file reads as empty. A failure's
+// reason is short.
+Status readProfileFile(const std::string& path, std::string* text);
 
 // Reads, changes and writes back under an exclusive lock on PATH.lock, so
 // that each change is made to the file as the last writer left it. The new text goes to a temporary
 // file in the same folder (mode 0600; the folder is made 0700 when missing),
 // is synced and renamed over the old file: the old file stays whole until the
 // new one is complete. `change` returns false when it changed nothing, and
-// then nothing is written. False, with `error` set, when the file could not
-// be read or written.
-bool updateProfileFile(const std::string& path, const std::function<bool(ProfileText&)>& change,
-                       std::string* error);
+// then nothing is written. Fails when the file could not be read or written.
+Status updateProfileFile(const std::string& path, const std::function<bool(ProfileText&)>& change);
 
 // One line on standard error, once per run for reading and once for writing.
 enum class ProfileProblem { Reading, Writing };

@@ -1,5 +1,6 @@
 // Where the user profile lives, and replacing it whole.
 #include "Profile.h"
+#include "platform/Owned.h"
 
 #include <atomic>
 #include <cerrno>
@@ -15,21 +16,9 @@
 
 namespace {
 
-// Owns one descriptor.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int value) : fd(value) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-};
-
-std::string failure(const std::string& what) {
-    return what + " (" + std::strerror(errno) + ")";
+// A failed system call: `what`, then errno's text in brackets.
+Status failure(const std::string& what) {
+    return Status::failure(what + " (" + std::strerror(errno) + ")");
 }
 
 std::string homeFolder() {
@@ -55,15 +44,14 @@ std::string folderOf(const std::string& path) {
 }
 
 // Makes the folder and any missing folders above it, each 0700.
-bool makeFolders(const std::string& folder, std::string* error) {
+Status makeFolders(const std::string& folder) {
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         std::string part = folder.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            *error = failure("cannot create folder " + part);
-            return false;
+            return failure("cannot create folder " + part);
         }
         if (slash == std::string::npos) {
-            return true;
+            return Status::success();
         }
     }
 }
@@ -86,35 +74,32 @@ bool writeAll(int fd, const std::string& text) {
 }
 
 // Writes `text` to a temporary file beside `path` and renames it over `path`.
-bool replaceFile(const std::string& path, const std::string& text, std::string* error) {
+Status replaceFile(const std::string& path, const std::string& text) {
     std::string temporary = path + ".tmp-XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *error = failure("cannot create a temporary file");
-        return false;
+    UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd) {
+        return failure("cannot create a temporary file");
     }
-    bool written = fchmod(fd, 0600) == 0 && writeAll(fd, text) && fsync(fd) == 0;
-    if (!written) {
-        *error = failure("cannot write a temporary file");
+    Status written = Status::success();
+    if (fchmod(fd.get(), 0600) != 0 || !writeAll(fd.get(), text) || fsync(fd.get()) != 0) {
+        written = failure("cannot write a temporary file");
     }
-    if (close(fd) != 0 && written) {
-        *error = failure("cannot write a temporary file");
-        written = false;
+    if (Status closed = fd.close("close"); !closed && written) {
+        written = failure("cannot write a temporary file");
     }
     if (written && rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = failure("cannot replace the file");
-        written = false;
+        written = failure("cannot replace the file");
     }
     if (!written) {
         unlink(temporary.c_str());
-        return false;
+        return written;
     }
     // The rename itself must survive a crash too.
-    Descriptor folder(open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd >= 0) {
-        fsync(folder.fd);
+    const UniqueFd folder(open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) {
+        fsync(folder.get());
     }
-    return true;
+    return Status::success();
 }
 
 } // namespace
@@ -137,80 +122,73 @@ std::optional<std::string> userProfilePath() {
     return config + "/pm/user-profile.ini";
 }
 
-ProfileRead readProfileFile(const std::string& path, std::string* text, std::string* error) {
+Status readProfileFile(const std::string& path, std::string* text) {
     text->clear();
-    Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0) {
+    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
         if (errno == ENOENT) {
-            return ProfileRead::Missing;
+            return Status::success();
         }
-        *error = failure("cannot read");
-        return ProfileRead::Failed;
+        return failure("cannot read");
     }
     struct stat status {};
-    if (fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        *error = "not a regular file";
-        return ProfileRead::Failed;
+    if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return Status::failure("not a regular file");
     }
     if (static_cast<std::size_t>(status.st_size) > PROFILE_FILE_MAX) {
-        *error = "larger than a profile can be";
-        return ProfileRead::Failed;
+        return Status::failure("larger than a profile can be");
     }
     char buffer[8192];
     for (;;) {
-        ssize_t got = read(file.fd, buffer, sizeof buffer);
+        ssize_t got = read(file.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            *error = failure("cannot read");
-            return ProfileRead::Failed;
+            return failure("cannot read");
         }
         if (got == 0) {
-            return ProfileRead::Read;
+            return Status::success();
         }
         text->append(buffer, static_cast<std::size_t>(got));
         if (text->size() > PROFILE_FILE_MAX) {
-            *error = "larger than a profile can be";
-            return ProfileRead::Failed;
+            return Status::failure("larger than a profile can be");
         }
     }
 }
 
-bool updateProfileFile(const std::string& profilePath,
-                       const std::function<bool(ProfileText&)>& change, std::string* error) {
+Status updateProfileFile(const std::string& profilePath,
+                         const std::function<bool(ProfileText&)>& change) {
     // A profile that is a link (kept with other dotfiles) stays a link: its
     // target is replaced.
     std::string path = profilePath;
     if (char resolved[PATH_MAX]; realpath(profilePath.c_str(), resolved) != nullptr) {
         path = resolved;
     }
-    if (!makeFolders(folderOf(path), error)) {
-        return false;
+    if (Status made = makeFolders(folderOf(path)); !made) {
+        return made;
     }
     std::string lockPath = path + ".lock";
-    Descriptor lock(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.fd < 0) {
-        *error = failure("cannot create the lock file " + lockPath);
-        return false;
+    const UniqueFd lock(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lock) {
+        return failure("cannot create the lock file " + lockPath);
     }
-    while (flock(lock.fd, LOCK_EX) != 0) {
+    while (flock(lock.get(), LOCK_EX) != 0) {
         if (errno != EINTR) {
-            *error = failure("cannot lock " + lockPath);
-            return false;
+            return failure("cannot lock " + lockPath);
         }
     }
 
     std::string text;
-    if (readProfileFile(path, &text, error) == ProfileRead::Failed) {
-        return false;
+    if (Status read = readProfileFile(path, &text); !read) {
+        return read;
     }
     ProfileText profile = parseProfile(text);
     reportDamagedLines(path, profile);
     if (!change(profile)) {
-        return true;
+        return Status::success();
     }
-    return replaceFile(path, formatProfile(profile), error);
+    return replaceFile(path, formatProfile(profile));
 }
 
 void reportProfileProblem(ProfileProblem kind, const std::string& path,

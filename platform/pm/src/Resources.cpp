@@ -1,4 +1,4 @@
-#include "pm/pm.h"
+#include "pm/resources.h"
 
 // A program without resources of its own gets this empty table; a program
 // that has resources defines pmResources in an object file of its own.

@@ -1,4 +1,7 @@
 #include "Script.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Backend.h"
 #include "Compositor.h"
@@ -69,17 +72,16 @@ void clickTopLevel(HWND topLevel, LONG x, LONG y) {
     inputButton(topLevel, x, y, false, false, false);
 }
 
-bool clickMainClient(LONG x, LONG y, std::string* error) {
+Status clickMainClient(LONG x, LONG y) {
     Window* client = windowOf(windowSystem.mainClient);
     Window* top = client != nullptr ? topLevelOf(*client) : nullptr;
     if (top == nullptr) {
-        *error = "there is no main window";
-        return false;
+        return Status::failure("there is no main window");
     }
     POINTL c = desktopOrigin(*client);
     POINTL t = desktopOrigin(*top);
     clickTopLevel(top->handle, c.x - t.x + x, c.y - t.y + y);
-    return true;
+    return Status::success();
 }
 
 Window* topmostDialog() {
@@ -92,8 +94,8 @@ Window* topmostDialog() {
     return nullptr;
 }
 
-// Runs one command; false with `error` set when the line is bad or fails.
-bool runCommand(const std::string& line, std::string* error) {
+// Runs one command; fails, with the reason, when the line is bad or the command fails.
+Status runCommand(const std::string& line) {
     std::size_t space = line.find_first_of(" \t");
     std::string verb = line.substr(0, space);
     std::string rest = space == std::string::npos ? "" : trim(line.substr(space + 1));
@@ -104,69 +106,62 @@ bool runCommand(const std::string& line, std::string* error) {
 
     if (verb == "wait-paint" && args.empty()) {
         script.waitingForPaint = true;
-        return true;
+        return Status::success();
     }
     if (verb == "sleep" && args.size() == 1) {
         LONG ms = 0;
         if (!parseLong(args[0], &ms) || ms < 0) {
-            *error = "sleep wants milliseconds";
-            return false;
+            return Status::failure("sleep wants milliseconds");
         }
         script.sleepUntil = Clock::now() + std::chrono::milliseconds(ms);
-        return true;
+        return Status::success();
     }
     if (verb == "click" && args.size() == 2) {
         LONG x = 0, y = 0;
         if (!parseLong(args[0], &x) || !parseLong(args[1], &y)) {
-            *error = "click wants X Y";
-            return false;
+            return Status::failure("click wants X Y");
         }
-        return clickMainClient(x, y, error);
+        return clickMainClient(x, y);
     }
     if (verb == "click-text" && !rest.empty()) {
         for (const DrawnText& drawn : paintRecord.mainTexts) {
             if (drawn.text == rest) {
                 return clickMainClient((drawn.box.xLeft + drawn.box.xRight) / 2,
-                                       (drawn.box.yBottom + drawn.box.yTop) / 2, error);
+                                       (drawn.box.yBottom + drawn.box.yTop) / 2);
             }
         }
-        *error = "no text \"" + rest + "\" in the main window's last paint";
-        return false;
+        return Status::failure("no text \"" + rest + "\" in the main window's last paint");
     }
     if (verb == "click-dialog" && args.size() == 1) {
         LONG id = 0;
         if (!parseLong(args[0], &id) || id < 0 || id > 0xFFFF) {
-            *error = "click-dialog wants a control id";
-            return false;
+            return Status::failure("click-dialog wants a control id");
         }
         Window* dialog = topmostDialog();
         if (dialog == nullptr) {
-            *error = "no dialog is open";
-            return false;
+            return Status::failure("no dialog is open");
         }
         Window* control = windowOf(WinWindowFromID(dialog->handle, static_cast<USHORT>(id)));
         if (control == nullptr || !isShowing(*control)) {
-            *error = "the topmost dialog has no control " + args[0];
-            return false;
+            return Status::failure("the topmost dialog has no control " + args[0]);
         }
         POINTL c = desktopOrigin(*control);
         POINTL d = desktopOrigin(*dialog);
         clickTopLevel(dialog->handle, c.x - d.x + control->cx / 2, c.y - d.y + control->cy / 2);
-        return true;
+        return Status::success();
     }
     if (verb == "key" && args.size() == 1) {
         KeyPress key;
         if (!keyFromName(args[0], &key)) {
-            *error = "unknown key " + args[0];
-            return false;
+            return Status::failure("unknown key " + args[0]);
         }
         pmInputKey(key.flags, key.character, key.virtualKey);
-        return true;
+        return Status::success();
     }
     if (verb == "type" && !rest.empty()) {
         for (unsigned char c : rest)
             pmInputKey(KC_CHAR, c, c == ' ' ? VK_SPACE : 0);
-        return true;
+        return Status::success();
     }
     if (verb == "frame" && args.size() == 1) {
         Window* client = windowOf(windowSystem.mainClient);
@@ -176,12 +171,11 @@ bool runCommand(const std::string& line, std::string* error) {
                              : args[0] == "restore"  ? SWP_RESTORE
                                                      : 0;
         if (top == nullptr || change == 0) {
-            *error = top == nullptr ? "there is no main window"
-                                    : "frame wants minimise, maximise or restore";
-            return false;
+            return Status::failure(top == nullptr ? "there is no main window"
+                                                  : "frame wants minimise, maximise or restore");
         }
         pmInputMinMax(top->handle, change);
-        return true;
+        return Status::success();
     }
     // The user switching to another program and back, as the window
     // system reports it.
@@ -189,7 +183,7 @@ bool runCommand(const std::string& line, std::string* error) {
         script.leftActive = windowSystem.active;
         if (windowOf(windowSystem.active) != nullptr)
             pmInputActivated(windowSystem.active, false);
-        return true;
+        return Status::success();
     }
     if (verb == "activate" && args.empty()) {
         HWND back = script.leftActive;
@@ -199,18 +193,16 @@ bool runCommand(const std::string& line, std::string* error) {
             back = top != nullptr ? top->handle : NULLHANDLE;
         }
         if (back == NULLHANDLE) {
-            *error = "there is no window to activate";
-            return false;
+            return Status::failure("there is no window to activate");
         }
         pmInputActivated(back, true);
-        return true;
+        return Status::success();
     }
     if (verb == "screenshot" && args.size() == 1)
-        return writeDesktopPng(args[0], error);
+        return writeDesktopPng(args[0]);
     if (verb == "dump" && args.size() == 1)
-        return writeDump(args[0], error);
-    *error = "not a command";
-    return false;
+        return writeDump(args[0]);
+    return Status::failure("not a command");
 }
 
 // A script drives a test run: one that cannot go on must end the run at
@@ -277,6 +269,13 @@ bool keyFromName(const std::string& name, KeyPress* key) {
         if (base.size() > 1)
             return false;
     }
+    if (name.rfind("Ctrl+", 0) == 0 && name.size() == 6 &&
+        std::isalpha(static_cast<unsigned char>(name[5]))) {
+        // Ctrl with a letter: the letter as the unshifted key gives it.
+        *key = KeyPress{static_cast<USHORT>(KC_CHAR | KC_CTRL),
+                        static_cast<USHORT>(std::tolower(static_cast<unsigned char>(name[5]))), 0};
+        return true;
+    }
     if (base.size() == 1 && std::isalnum(static_cast<unsigned char>(base[0]))) {
         unsigned char c = static_cast<unsigned char>(base[0]);
         if (alt != 0) {
@@ -333,9 +332,8 @@ int scriptAtIdle() {
         std::string line = trim(script.lines[index]);
         if (line.empty() || line[0] == '#')
             continue;
-        std::string error;
-        if (!runCommand(line, &error))
-            stopScript(index, error);
+        if (Status ran = runCommand(line); !ran)
+            stopScript(index, ran.reason);
         if (!script.waitingForPaint)
             script.paintsSeen = paintRecord.programPassesEnded;
         return 0;
@@ -358,10 +356,9 @@ bool screenshotAtIdle() {
     if (screenshot.path.empty() || screenshot.done || !paintRecord.mainPainted)
         return false;
     screenshot.done = true;
-    std::string error;
-    if (!writeDesktopPng(screenshot.path, &error)) {
+    if (Status written = writeDesktopPng(screenshot.path); !written) {
         std::fprintf(stderr, "pm: cannot write the screenshot %s: %s\n", screenshot.path.c_str(),
-                     error.c_str());
+                     written.reason.c_str());
         screenshot.failed = true;
     }
     WinPostMsg(NULLHANDLE, WM_QUIT, nullptr, nullptr);

@@ -3,7 +3,8 @@
 // main window's first paint, then WM_QUIT.
 #pragma once
 
-#include "pm/pm.h"
+#include "platform/Status.h"
+#include "pm/types.h"
 
 #include <string>
 
@@ -34,4 +35,4 @@ bool screenshotAtIdle();
 bool screenshotFailed();
 
 // One line per showing window and control, topmost window first.
-bool writeDump(const std::string& path, std::string* error);
+Status writeDump(const std::string& path);

@@ -7,6 +7,8 @@
 #include "Script.h"
 #include "TitleBar.h"
 #include "Window.h"
+#include "pm/messages.h"
+#include "pm/types.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +23,12 @@ constexpr HMQ THE_QUEUE = 1;
 std::string startupError;
 
 bool openBackend() {
-    if (activeBackend() != BackendKind::sdl)
+    windowSystem.backend = &chooseBackend();
+    const Status opened = windowSystem.backend->open();
+    if (opened)
         return true;
-    std::string error;
-    if (sdlBackendOpen(&error))
-        return true;
-    startupError = "no display to open (" + (error.empty() ? "unknown reason" : error) +
-                   "); to run without one, set PM_BACKEND=headless";
+    startupError =
+        "no display to open (" + opened.reason + "); to run without one, set PM_BACKEND=headless";
     return false;
 }
 
@@ -36,8 +37,10 @@ bool openBackend() {
 HAB WinInitialize(ULONG) {
     if (windowSystem.initialised)
         return THE_ANCHOR_BLOCK;
-    if (!checkPlatformEnvironment(&startupError))
+    if (Status usable = checkPlatformEnvironment(); !usable) {
+        startupError = usable.reason;
         return NULLHANDLE;
+    }
     windowSystem.uiThread = std::this_thread::get_id();
     windowSystem.initialised = true;
     desktopWindow();
@@ -60,8 +63,7 @@ PCSZ pmStartupError() {
 BOOL WinTerminate(HAB) {
     if (!windowSystem.initialised)
         return FALSE;
-    if (activeBackend() == BackendKind::sdl)
-        sdlBackendClose();
+    windowSystem.backend->close();
     return screenshotFailed() ? FALSE : TRUE;
 }
 

@@ -1,6 +1,8 @@
 #include "Focus.h"
 #include "Frame.h"
 #include "WindowPos.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* frameFlags, PCSZ clientClass,
                         PCSZ title, ULONG clientStyle, HMODULE module, USHORT resourceId,

@@ -1,4 +1,5 @@
 #include "Surface.h"
+#include "pm/types.h"
 
 #include <algorithm>
 #include <cassert>

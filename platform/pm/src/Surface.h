@@ -3,7 +3,9 @@
 // origin at the lower-left pel, y up, rectangles exclusive of right and top.
 #pragma once
 
-#include "pm/pm.h"
+#include "platform/Status.h"
+
+#include "pm/types.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +34,5 @@ void drawLine(Surface& surface, POINTL from, POINTL to, const RECTL& clip, std::
 void blitSurface(Surface& target, LONG x, LONG y, const Surface& source, const RECTL& clip);
 
 // Writes the surface as an 8-bit RGB PNG, or RGBA with each pel's top byte
-// as its opacity when `withAlpha` (icons). On failure sets `error`.
-bool writePng(const Surface& surface, const std::string& path, std::string* error,
-              bool withAlpha = false);
+// as its opacity when `withAlpha` (icons); the reason of a failure names the path.
+Status writePng(const Surface& surface, const std::string& path, bool withAlpha = false);

@@ -1,4 +1,8 @@
 #include "TitleBar.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Controls.h"
 #include "Frame.h"

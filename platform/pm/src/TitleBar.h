@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Window.h"
+#include "pm/types.h"
 
 enum class TitleBox { none, minimise, maximise, close };
 

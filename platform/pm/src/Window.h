@@ -3,9 +3,10 @@
 // user-interface thread only.
 #pragma once
 
+#include "Backend.h"
 #include "Surface.h"
 #include "controls/ControlState.h"
-#include "pm/pm.h"
+#include "pm/types.h"
 
 #include <memory>
 #include <string>
@@ -60,6 +61,8 @@ struct WindowSystem {
     HWND mainClient = NULLHANDLE; // the client of the first standard window
     std::thread::id uiThread;
     bool initialised = false;
+    // The backend WinInitialize chose; until then the in-memory desktop.
+    const Backend* backend = &headlessBackend;
     int invalidCount = 0; // windows with an invalid area
     bool anyComposeDirty = true;
 };

@@ -3,6 +3,9 @@
 #include "Frame.h"
 #include "Painting.h"
 #include "Window.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <algorithm>
 
@@ -42,8 +45,8 @@ void destroyTree(Window& w) {
     }
     if (w.parent == HWND_DESKTOP) {
         windowSystem.anyComposeDirty = true;
-        if (w.everPresented && activeBackend() == BackendKind::sdl)
-            sdlBackendForget(w.handle);
+        if (w.everPresented)
+            windowSystem.backend->forget(w.handle);
     }
     if (windowSystem.active == w.handle)
         windowSystem.active = NULLHANDLE;

@@ -1,4 +1,7 @@
 #include "WindowPos.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Focus.h"
 #include "Frame.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Window.h"
+#include "pm/types.h"
 
 // Moves and sizes a window, sending WM_SIZE and WM_MOVE, invalidating what
 // the size change calls for and laying out a frame's parts.

@@ -2,6 +2,8 @@
 #include "Frame.h"
 #include "Painting.h"
 #include "Window.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,7 @@
 #include "Frame.h"
 #include "Window.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <cstring>
 

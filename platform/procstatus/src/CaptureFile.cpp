@@ -1,6 +1,7 @@
 #include "CaptureFile.h"
 
 #include "StatusChain.h"
+#include "platform/Owned.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,8 +37,7 @@ bool pushPosition(std::vector<std::size_t>& positions, std::size_t at) {
 // every record of a known type lies whole inside the buffer, and every module
 // name starts inside it and ends with a NUL inside it. Collects the record
 // positions when `positions` is given.
-bool checkChain(const StatusBufferView& view, std::vector<std::size_t>* positions,
-                std::string* error) {
+Status checkChain(const StatusBufferView& view, std::vector<std::size_t>* positions) {
     std::string fault;
     const ChainEnd end = walkStatusChain(view, [&](const StatusRecord& record) {
         if (!fault.empty())
@@ -64,15 +64,11 @@ bool checkChain(const StatusBufferView& view, std::vector<std::size_t>* position
         if (positions != nullptr && !pushPosition(*positions, at))
             fault = NO_MEMORY;
     });
-    if (!fault.empty()) {
-        *error = fault;
-        return false;
-    }
-    if (end != ChainEnd::endRecord) {
-        *error = chainEndReason(end);
-        return false;
-    }
-    return true;
+    if (!fault.empty())
+        return Status::failure(fault);
+    if (end != ChainEnd::endRecord)
+        return Status::failure(chainEndReason(end));
+    return Status::success();
 }
 
 void relocate(std::uint8_t* copy, const std::uint8_t* original, std::size_t field,
@@ -126,9 +122,13 @@ bool checkCaptureImage(const std::uint8_t* file, std::size_t length, std::uint16
 bool checkCapture(const std::uint8_t* file, std::size_t length, std::string* error) {
     std::uint16_t captureBase = 0;
     std::uint32_t bufferLength = 0;
-    return checkCaptureImage(file, length, &captureBase, &bufferLength, error) &&
-           checkChain(StatusBufferView{file + CAPTURE_HEADER_SIZE, bufferLength, captureBase},
-                      nullptr, error);
+    if (!checkCaptureImage(file, length, &captureBase, &bufferLength, error))
+        return false;
+    const Status chain = checkChain(
+        StatusBufferView{file + CAPTURE_HEADER_SIZE, bufferLength, captureBase}, nullptr);
+    if (!chain)
+        *error = chain.reason;
+    return chain.ok();
 }
 
 std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPointer buffer,
@@ -142,7 +142,9 @@ std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPoi
     const std::size_t kept = std::min<std::size_t>(bufferLength, size);
     const std::uint8_t* original = file + CAPTURE_HEADER_SIZE;
     std::vector<std::size_t> positions;
-    if (!checkChain(StatusBufferView{original, kept, captureBase}, &positions, error)) {
+    if (Status chain = checkChain(StatusBufferView{original, kept, captureBase}, &positions);
+        !chain) {
+        *error = chain.reason;
         if (*error == NO_MEMORY)
             return PROCSTATUS_ERROR_MEMORY;
         if (kept < bufferLength)
@@ -162,8 +164,8 @@ std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPoi
     }
     // Records that share bytes could be spoilt by relocation; say so rather
     // than hand on a chain the readers cannot follow.
-    if (!checkChain(StatusBufferView{target, kept, buffer.offset}, nullptr, error)) {
-        *error = "overlapping records: " + *error;
+    if (Status chain = checkChain(StatusBufferView{target, kept, buffer.offset}, nullptr); !chain) {
+        *error = "overlapping records: " + chain.reason;
         return PROCSTATUS_ERROR_BAD_CAPTURE;
     }
     return PROCSTATUS_NO_ERROR;
@@ -171,8 +173,8 @@ std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPoi
 
 std::uint16_t replayCaptureFile(const char* path, FarPointer buffer, std::uint16_t size,
                                 std::string* error) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         *error = std::string("cannot open: ") + std::strerror(errno);
         return PROCSTATUS_ERROR_READ;
     }
@@ -180,27 +182,26 @@ std::uint16_t replayCaptureFile(const char* path, FarPointer buffer, std::uint16
     static std::uint8_t file[CAPTURE_HEADER_SIZE + CAPTURE_BUFFER_MAX + 1];
     std::size_t length = 0;
     while (length < sizeof file) {
-        const ssize_t got = read(fd, file + length, sizeof file - length);
+        const ssize_t got = read(fd.get(), file + length, sizeof file - length);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             *error = std::string("cannot read: ") + std::strerror(errno);
-            close(fd);
             return PROCSTATUS_ERROR_READ;
         }
         if (got == 0)
             break;
         length += static_cast<std::size_t>(got);
     }
-    close(fd);
     return replayCapture(file, length, buffer, size, error);
 }
 
-bool writeCapture(int fd, const std::uint8_t* buffer, std::size_t length,
-                  std::uint16_t segmentBase) {
+Status writeCapture(int fd, const std::uint8_t* buffer, std::size_t length,
+                    std::uint16_t segmentBase) {
     if (length > CAPTURE_BUFFER_MAX) {
-        errno = EFBIG;
-        return false;
+        Status tooLarge = Status::failure("the buffer is larger than 65536 bytes");
+        tooLarge.systemError = EFBIG;
+        return tooLarge;
     }
     std::uint8_t header[CAPTURE_HEADER_SIZE] = {};
     std::memcpy(header, CAPTURE_MAGIC, sizeof CAPTURE_MAGIC);
@@ -217,7 +218,9 @@ bool writeCapture(int fd, const std::uint8_t* buffer, std::size_t length,
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            Status failed = Status::failure(std::strerror(errno));
+            failed.systemError = errno;
+            return failed;
         }
         std::size_t done = static_cast<std::size_t>(put);
         while (count > 0 && done >= part->iov_len) {
@@ -230,25 +233,17 @@ bool writeCapture(int fd, const std::uint8_t* buffer, std::size_t length,
             part->iov_len -= done;
         }
     }
-    return true;
+    return Status::success();
 }
 
-bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
-                      std::uint16_t segmentBase, std::string* error) {
-    if (length > CAPTURE_BUFFER_MAX) {
-        *error = "the buffer is larger than 65536 bytes";
-        return false;
-    }
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = writeCapture(fd, buffer, length, segmentBase);
-    const int writeErrno = errno;
-    if (close(fd) != 0 || !written) {
-        *error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
-        return false;
-    }
-    return true;
+Status writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
+                        std::uint16_t segmentBase) {
+    if (length > CAPTURE_BUFFER_MAX)
+        return Status::failure("the buffer is larger than 65536 bytes");
+    UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd)
+        return Status::fromErrno("cannot create " + path);
+    if (Status written = writeCapture(fd.get(), buffer, length, segmentBase); !written)
+        return Status::failure("cannot write " + path + ": " + written.reason);
+    return fd.close("cannot write " + path);
 }

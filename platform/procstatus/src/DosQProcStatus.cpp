@@ -89,9 +89,8 @@ void noteLeftOut(LiveSource& source, const ChainWriteResult& result, std::size_t
 
 std::uint16_t takeLiveSnapshot(LiveSource& source, FarPointer buffer, std::uint16_t size) {
     const std::string root = procstatusProcRoot();
-    if (!readLiveSnapshot(root.c_str(), &source.cache, &source.snapshot)) {
-        std::fprintf(stderr, "procstatus: cannot read %s: %s\n", root.c_str(),
-                     std::strerror(errno));
+    if (Status read = readLiveSnapshot(root.c_str(), &source.cache, &source.snapshot); !read) {
+        std::fprintf(stderr, "procstatus: %s\n", read.reason.c_str());
         return PROCSTATUS_ERROR_READ;
     }
 
@@ -145,8 +144,8 @@ std::uint16_t queryProcessStatus(FarPointer buffer, std::uint16_t size) {
     }
     LiveSource& source = liveSource();
     std::lock_guard<std::mutex> hold(source.lock);
-    if (std::string error; !sourceSettingsUsable(false, &error)) {
-        std::fprintf(stderr, "procstatus: %s\n", error.c_str());
+    if (Status usable = sourceSettingsUsable(false); !usable) {
+        std::fprintf(stderr, "procstatus: %s\n", usable.reason.c_str());
         return PROCSTATUS_ERROR_READ;
     }
     source.systemIds.clear();

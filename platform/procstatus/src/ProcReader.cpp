@@ -2,6 +2,7 @@
 
 #include "StatLine.h"
 #include "TaskMapping.h"
+#include "platform/Owned.h"
 #include "procstatus/DosQProcStatus.h"
 
 #include <algorithm>
@@ -102,15 +103,13 @@ void closeProcess(ProcCache* cache, CachedProcess* process) {
 // in `kept`, when given, while the budget allows.
 bool openAndReadStat(ProcCache* cache, int directory, const char* path, StatFields* out,
                      int* kept) {
-    const int fd = openat(directory, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(openat(directory, path, O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return false;
-    const bool read = readStatAt(fd, out);
+    const bool read = readStatAt(fd.get(), out);
     if (read && kept != nullptr && cache->openFds < cache->fdBudget) {
-        *kept = fd;
+        *kept = fd.release(); // the cache closes it
         ++cache->openFds;
-    } else {
-        close(fd);
     }
     return read;
 }
@@ -172,18 +171,16 @@ bool relistThreads(ProcCache* cache, CachedProcess* process, std::vector<CachedT
                    LiveSnapshot* out) {
     Path path;
     path.number(process->pid).part("/task");
-    const int tasks = openat(cache->rootFd, path.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (tasks < 0)
+    const UniqueFd tasks(openat(cache->rootFd, path.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!tasks)
         return false;
     scratch->clear();
-    const bool listed = listNumericEntries(tasks, [&](pid_t tid) {
+    const bool listed = listNumericEntries(tasks.get(), [&](pid_t tid) {
         if (tid != process->pid)
             scratch->push_back(CachedThread{tid, -1});
     });
-    if (!listed) {
-        close(tasks);
+    if (!listed)
         return false;
-    }
     std::sort(scratch->begin(), scratch->end(),
               [](const CachedThread& a, const CachedThread& b) { return a.tid < b.tid; });
 
@@ -205,7 +202,7 @@ bool relistThreads(ProcCache* cache, CachedProcess* process, std::vector<CachedT
         if (!read) {
             Path statPath;
             statPath.number(thread.tid).part("/stat");
-            read = openAndReadStat(cache, tasks, statPath.text, &fields, &thread.statFd);
+            read = openAndReadStat(cache, tasks.get(), statPath.text, &fields, &thread.statFd);
         }
         if (!read)
             continue; // gone meanwhile: left out
@@ -216,7 +213,6 @@ bool relistThreads(ProcCache* cache, CachedProcess* process, std::vector<CachedT
         closeFd(cache, &old->statFd);
     scratch->resize(kept);
     process->others.swap(*scratch);
-    close(tasks);
     return true;
 }
 
@@ -364,19 +360,19 @@ void clearProcCache(ProcCache* cache) {
     cache->openFds = 0;
 }
 
-bool readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out) {
+Status readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out) {
     out->processes.clear();
     out->threads.clear();
     out->names.clear();
     if (!openRoot(root, cache))
-        return false;
+        return Status::fromErrno(std::string("cannot read ") + root);
     // No pid has been handed out since the last listing: no process can have
     // started, and those that ended show when their stat is read. Read before
     // listing, so that a process starting meanwhile changes it next time.
     const long newest = newestPid(cache);
     if (newest < 0 || newest != cache->newestPid) {
         if (!listProcesses(cache))
-            return false;
+            return Status::fromErrno(std::string("cannot read ") + root);
         cache->newestPid = newest;
     }
     bool anyGone = false;
@@ -388,17 +384,16 @@ bool readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out) {
     }
     if (anyGone)
         std::erase_if(cache->processes, [](const CachedProcess& p) { return p.pid < 0; });
-    return true;
+    return Status::success();
 }
 
 bool procstatusCurrentStartTime(pid_t pid, unsigned long long* startTime) {
     const std::string path = procstatusProcRoot() + "/" + std::to_string(pid) + "/stat";
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return false;
     StatFields fields{};
-    const bool read = readStatAt(fd, &fields);
-    close(fd);
+    const bool read = readStatAt(fd.get(), &fields);
     if (read)
         *startTime = fields.startTime;
     return read;

@@ -2,6 +2,8 @@
 // in ascending pid order, each process's threads main thread first.
 #pragma once
 
+#include "platform/Status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,9 +69,8 @@ struct ProcCache {
 };
 
 // Reads `root` (a /proc tree). A process or thread that vanishes while it is
-// read is left out whole. False, with errno set, when `root` itself cannot
-// be listed.
-bool readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out);
+// read is left out whole. Fails when `root` itself cannot be listed.
+Status readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out);
 
 // Closes every descriptor the cache holds.
 void clearProcCache(ProcCache* cache);

@@ -1,14 +1,14 @@
-// The headless backend: no display; the top-level windows are laid onto a
-// desktop picture in memory, for screenshots and tests.
+// The headless backend: no display and no input of its own; the top-level
+// windows are laid onto a desktop picture in memory when one is asked for.
 #include "Backend.h"
+#include "pm/types.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
-// The colour of the desktop behind the windows.
-constexpr std::uint32_t DESKTOP_COLOUR = 0x008080;
 constexpr SIZEL DEFAULT_DESKTOP{1024, 768};
 
 SIZEL parseDesktopSize() {
@@ -26,19 +26,29 @@ SIZEL parseDesktopSize() {
     return DEFAULT_DESKTOP;
 }
 
-} // namespace
-
 SIZEL headlessDesktopSize() {
     static const SIZEL size = parseDesktopSize();
     return size;
 }
 
-void headlessComposeDesktop(Surface& desktop, SIZEL size, const std::vector<TopLevelView>& views) {
-    desktop = Surface{};
-    resizeSurface(desktop, size.cx, size.cy, DESKTOP_COLOUR);
-    RECTL all = surfaceRect(desktop);
-    for (const TopLevelView& view : views) {
-        if (view.visible && view.pixels != nullptr)
-            blitSurface(desktop, view.x, view.y, *view.pixels, all);
-    }
+Status headlessOpen() {
+    return Status::success();
 }
+
+void headlessClose() {}
+
+void headlessForget(HWND) {}
+
+} // namespace
+
+const Backend headlessBackend{
+    .name = "headless",
+    .open = headlessOpen,
+    .close = headlessClose,
+    .desktopSize = headlessDesktopSize,
+    .show = nullptr,
+    .forget = headlessForget,
+    .wait = nullptr,
+    .wake = nullptr,
+    .managerDecorates = false,
+};

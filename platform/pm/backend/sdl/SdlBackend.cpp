@@ -1,6 +1,10 @@
 // The sdl backend: every top-level window is a real window on the display,
 // drawn in software through its window surface.
-#include "Backend.h"
+#include "sdl/SdlBackend.h"
+#include "platform/Owned.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 #include "sdl/SdlTranslate.h"
 #include "sdl/SdlX11Errors.h"
 
@@ -16,10 +20,6 @@
 #include <vector>
 
 namespace {
-
-struct SdlWindowDeleter {
-    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-};
 
 // Sizes or positions we asked SDL for whose window events may still be on
 // their way. An event that matches one only echoes our own change: reported
@@ -48,7 +48,7 @@ struct PendingRequests {
 // One real window. Geometry is kept as last set or last reported.
 struct ShownWindow {
     HWND hwnd = NULLHANDLE;
-    std::unique_ptr<SDL_Window, SdlWindowDeleter> window;
+    Owned<SDL_Window, SDL_DestroyWindow> window;
     Uint32 windowId = 0;
     bool decorated = false;
     bool shown = false;
@@ -128,12 +128,11 @@ void setIcon(SDL_Window* window, const PointerTemplate* icon) {
     if (!icon || icon->width == 0 || icon->height == 0)
         return;
     std::vector<std::uint32_t> pixels = iconPixels(*icon);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        pixels.data(), icon->width, icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    Owned<SDL_Surface, SDL_FreeSurface> surface(SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels.data(), icon->width, icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_ARGB8888));
     if (!surface)
         return;
-    SDL_SetWindowIcon(window, surface); // SDL copies the pels
-    SDL_FreeSurface(surface);
+    SDL_SetWindowIcon(window, surface.get()); // SDL copies the pels
 }
 
 // A dialog stays above its owner's window where a window manager heeds it.
@@ -191,13 +190,13 @@ Uint32 windowFlags(bool decorated) {
 
 ShownWindow* createWindow(const TopLevelView& view, int cx, int cy) {
     const ScreenPoint at = screenFromDesktop(desktopRect(), view.x, view.y, cy);
-    SDL_Window* window = SDL_CreateWindow(utf8FromLatin1(view.title).c_str(), at.x, at.y, cx, cy,
-                                          SDL_WINDOW_HIDDEN | windowFlags(view.decorated));
-    if (!window)
-        return nullptr;
     ShownWindow shown;
+    shown.window.reset(SDL_CreateWindow(utf8FromLatin1(view.title).c_str(), at.x, at.y, cx, cy,
+                                        SDL_WINDOW_HIDDEN | windowFlags(view.decorated)));
+    if (!shown.window)
+        return nullptr;
+    SDL_Window* window = shown.window.get();
     shown.hwnd = view.hwnd;
-    shown.window.reset(window);
     shown.windowId = SDL_GetWindowID(window);
     shown.decorated = view.decorated;
     shown.title = view.title;
@@ -404,9 +403,9 @@ void onEvent(const SDL_Event& event) {
 
 } // namespace
 
-bool sdlBackendOpen(std::string* error) {
+Status sdlBackendOpen() {
     if (sdlState.open)
-        return true;
+        return Status::success();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Software drawing only; a window surface straight to the X server.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -427,27 +426,24 @@ bool sdlBackendOpen(std::string* error) {
     // Before SDL_Init: SDL chains its own handler to it and puts it back at SDL_Quit.
     ignoreStaleX11WakeUps();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        if (error)
-            *error = oneLine(std::string("SDL: ") + SDL_GetError() + displayNamed());
+        Status failed =
+            Status::failure(oneLine(std::string("SDL: ") + SDL_GetError() + displayNamed()));
         SDL_Quit();
-        return false;
+        return failed;
     }
     // Without a display SDL may settle for a driver that shows nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string driverName = driver ? driver : "";
     if (driverName.empty() || driverName == "offscreen" || driverName == "dummy" ||
         driverName == "evdev") {
-        if (error)
-            *error = "SDL found only its \"" + driverName + "\" driver, which shows nothing";
         SDL_Quit();
-        return false;
+        return Status::failure("SDL found only its \"" + driverName +
+                               "\" driver, which shows nothing");
     }
     const Uint32 eventType = SDL_RegisterEvents(1);
     if (eventType == static_cast<Uint32>(-1)) {
-        if (error)
-            *error = "SDL has no user event left";
         SDL_Quit();
-        return false;
+        return Status::failure("SDL has no user event left");
     }
     SDL_StartTextInput();
     {
@@ -455,7 +451,7 @@ bool sdlBackendOpen(std::string* error) {
         wakeEventType = eventType;
     }
     sdlState.open = true;
-    return true;
+    return Status::success();
 }
 
 void sdlBackendClose() {
@@ -550,3 +546,15 @@ void sdlBackendWake() {
     event.type = wakeEventType;
     SDL_PushEvent(&event);
 }
+
+const Backend sdlBackend{
+    .name = "sdl",
+    .open = sdlBackendOpen,
+    .close = sdlBackendClose,
+    .desktopSize = sdlDesktopSize,
+    .show = sdlBackendShow,
+    .forget = sdlBackendForget,
+    .wait = sdlBackendWait,
+    .wake = sdlBackendWake,
+    .managerDecorates = true,
+};

@@ -1,4 +1,7 @@
 #include "sdl/SdlTranslate.h"
+#include "pm/messages.h"
+#include "pm/resources.h"
+#include "pm/types.h"
 
 #include <array>
 
@@ -89,6 +92,11 @@ std::optional<KeyReport> keyFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
     // of its own.
     const bool altOnly = (mods & KC_ALT) && !(mods & KC_CTRL);
     if (altOnly && key >= SDLK_a && key <= SDLK_z)
+        return KeyReport{static_cast<USHORT>(KC_CHAR | mods), static_cast<USHORT>(key), 0};
+    // Ctrl with a letter types no text, so only this report carries it: a
+    // shortcut such as Ctrl+F.
+    const bool ctrlOnly = (mods & KC_CTRL) && !(mods & KC_ALT);
+    if (ctrlOnly && key >= SDLK_a && key <= SDLK_z)
         return KeyReport{static_cast<USHORT>(KC_CHAR | mods), static_cast<USHORT>(key), 0};
     return std::nullopt;
 }

@@ -2,7 +2,8 @@
 // functions, kept apart from the windows so that they need no display.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/resources.h"
+#include "pm/types.h"
 
 #include <SDL.h>
 

@@ -2,9 +2,15 @@
 // that keep one checked per group, and check boxes. A click, Space or BM_CLICK
 // presses a button: a push button sends WM_COMMAND to its owner, the others
 // report BN_CLICKED with WM_CONTROL.
+#include "Fonts.h"
 #include "controls/ControlDrawing.h"
 #include "controls/ControlProcs.h"
 #include "controls/ControlWindows.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <algorithm>
 

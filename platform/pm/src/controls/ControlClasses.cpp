@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "controls/ControlProcs.h"
+#include "pm/windows.h"
 
 void registerControlClasses() {
     registerPlatformClass(WC_STATIC, staticWindowProc, 0);

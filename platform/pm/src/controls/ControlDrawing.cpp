@@ -1,4 +1,7 @@
 #include "controls/ControlDrawing.h"
+#include "Fonts.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,11 +2,13 @@
 // (bevels, focus marks, discs, labels with an underlined mnemonic).
 #pragma once
 
-#include "Fonts.h"
-#include "pm/pm.h"
+#include "pm/painting.h"
+#include "pm/types.h"
 
 #include <string>
 #include <vector>
+
+struct Font; // Fonts.h
 
 inline constexpr LONG CONTROL_FACE = CLR_PALEGRAY; // the dialogs' background too
 inline constexpr LONG CONTROL_TEXT = CLR_BLACK;

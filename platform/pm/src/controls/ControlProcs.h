@@ -1,7 +1,7 @@
 // The window procedures of the four control classes.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/types.h"
 
 MRESULT staticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT buttonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

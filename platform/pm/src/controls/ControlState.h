@@ -2,7 +2,8 @@
 // window record and goes with it.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/controls.h"
+#include "pm/types.h"
 
 #include <string>
 #include <variant>

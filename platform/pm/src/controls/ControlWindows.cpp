@@ -1,4 +1,8 @@
 #include "controls/ControlWindows.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "Window.h"
 

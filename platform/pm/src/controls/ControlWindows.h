@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/ControlState.h"
-#include "pm/pm.h"
+#include "pm/types.h"
 
 #include <string>
 #include <vector>

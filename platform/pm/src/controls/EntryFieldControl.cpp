@@ -2,9 +2,15 @@
 // and a selection while it has the focus. The text is the window text; the
 // field keeps only the cursor, the selection's other end and how far the
 // text is scrolled.
+#include "Fonts.h"
 #include "controls/ControlDrawing.h"
 #include "controls/ControlProcs.h"
 #include "controls/ControlWindows.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <algorithm>
 

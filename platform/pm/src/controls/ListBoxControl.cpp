@@ -2,9 +2,15 @@
 // a scroll bar when they do not all fit. Every change of the selection, by
 // the user or by LM_SELECTITEM, is reported with WM_CONTROL(LN_SELECT) before
 // the message that made it returns; Enter and a double click report LN_ENTER.
+#include "Fonts.h"
 #include "controls/ControlDrawing.h"
 #include "controls/ControlProcs.h"
 #include "controls/ControlWindows.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <algorithm>
 #include <cctype>

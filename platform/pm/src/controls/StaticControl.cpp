@@ -1,8 +1,14 @@
 // WC_STATIC: text (aligned, optionally word-wrapped), filled rectangles and
 // group boxes. Statics never take the focus.
+#include "Fonts.h"
 #include "controls/ControlDrawing.h"
 #include "controls/ControlProcs.h"
 #include "controls/ControlWindows.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/painting.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 namespace {
 

@@ -3,6 +3,9 @@
 // frame's own procedure (painting the background and the border).
 #include "dialogs/DialogKeys.h"
 #include "dialogs/DialogRecords.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/types.h"
 
 MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {

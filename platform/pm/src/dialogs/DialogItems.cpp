@@ -1,6 +1,10 @@
 // The dialog item calls: a control of a dialog named by its id.
 #include "controls/ControlWindows.h"
 #include "dialogs/DialogNumbers.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 BOOL WinSetDlgItemShort(HWND dialog, ULONG id, USHORT value, BOOL isSigned) {
     HWND control = WinWindowFromID(dialog, static_cast<USHORT>(id));

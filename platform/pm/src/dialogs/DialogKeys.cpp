@@ -4,6 +4,10 @@
 // button's mnemonic letter presses it: with Alt from anywhere, alone while
 // the focus is on a push button, a radio button or the dialog itself.
 #include "dialogs/DialogKeys.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include "controls/ControlDrawing.h"
 #include "controls/ControlWindows.h"

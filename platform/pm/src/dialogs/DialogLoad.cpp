@@ -6,6 +6,11 @@
 #include "controls/ControlWindows.h"
 #include "dialogs/DialogRecords.h"
 #include "dialogs/DialogUnits.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/resources.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <cstring>
 

@@ -2,6 +2,10 @@
 // dismissed. Meanwhile the owner's top-level window, and the modal dialog
 // that was running before (for a dialog opened from a dialog), take no input.
 #include "dialogs/DialogRecords.h"
+#include "pm/controls.h"
+#include "pm/messages.h"
+#include "pm/types.h"
+#include "pm/windows.h"
 
 #include <vector>
 

@@ -1,4 +1,5 @@
 #include "dialogs/DialogNumbers.h"
+#include "pm/types.h"
 
 #include <cstdint>
 

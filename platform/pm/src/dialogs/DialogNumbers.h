@@ -1,7 +1,7 @@
 // The numbers that WinSetDlgItemShort shows and WinQueryDlgItemShort reads.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/types.h"
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #include "dialogs/DialogRecords.h"
+#include "pm/types.h"
 
 #include <unordered_map>
 

@@ -1,7 +1,7 @@
 // What the dialog manager keeps about each dialog it has made.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/types.h"
 
 struct DialogRecord {
     PFNWP frameProc = nullptr; // the frame's own procedure, for what dialogs leave to it

@@ -1,4 +1,5 @@
 #include "dialogs/DialogUnits.h"
+#include "pm/types.h"
 
 #include "Fonts.h"
 

@@ -3,7 +3,7 @@
 // template therefore comes out the same on every backend.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/types.h"
 
 struct PelBox {
     LONG x, y, cx, cy;

@@ -11,6 +11,8 @@
 // live system. Only a snapshot of the live system can end a process.
 #pragma once
 
+#include "platform/Status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,10 +67,10 @@ bool procstatusSystemIds(std::uint16_t pid, SystemProcessIds* out);
 
 // Checks PROCSTATUS_CAPTURE (set, and a capture that replays) and
 // PROCSTATUS_PROC (set, and a folder), and that PROCSTATUS_COMMAND is not
-// set but empty: false with one line in `error` naming
+// set but empty; a failure's reason is one line naming
 // the variable and what it accepts. A program calls it before it starts;
 // DosQProcStatus fails on the same settings.
-bool procstatusCheckSettings(std::string* error);
+Status procstatusCheckSettings();
 
 // Return codes of DosQProcStatus.
 inline constexpr std::uint16_t PROCSTATUS_NO_ERROR = 0;
@@ -107,15 +109,15 @@ inline constexpr char CAPTURE_MAGIC[8] = {'P', 'R', 'O', 'C', 'S', 'N', 'A', 'P'
 inline constexpr std::size_t CAPTURE_HEADER_SIZE = 16;
 
 // Writes the capture of the buffer (as filled under `segmentBase`) to the
-// open descriptor `fd`, header and buffer, retrying short writes. On failure
-// returns false with errno set (EPIPE when the reader has gone).
-bool writeCapture(int fd, const std::uint8_t* buffer, std::size_t length,
-                  std::uint16_t segmentBase);
+// open descriptor `fd`, header and buffer, retrying short writes. A failure
+// carries errno's text and value (EPIPE when the reader has gone).
+Status writeCapture(int fd, const std::uint8_t* buffer, std::size_t length,
+                    std::uint16_t segmentBase);
 
-// Writes the buffer (as filled under `segmentBase`) to `path`. On failure
-// returns false and sets `error` to a one-line reason.
-bool writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
-                      std::uint16_t segmentBase, std::string* error);
+// Writes the buffer (as filled under `segmentBase`) to `path`; a failure's
+// reason is one line.
+Status writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
+                        std::uint16_t segmentBase);
 
 // Replays the capture file image `file` (`length` bytes) into the buffer, every
 // offset relocated from the capture's segmentBase to buffer.offset, as
