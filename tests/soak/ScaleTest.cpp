@@ -32,7 +32,9 @@ struct Scale {
     int kernelProcesses; // kthreadd and its workers, one thread each
 };
 
-void PrintTo(const Scale& scale, std::ostream* out) { *out << scale.what; }
+void PrintTo(const Scale& scale, std::ostream* out) {
+    *out << scale.what;
+}
 
 struct Expected {
     std::set<unsigned long> pids; // the processes kept
@@ -117,9 +119,11 @@ class LargeSystems : public testing::TestWithParam<Scale> {};
 TEST_P(LargeSystems, BothProgramsKeepTheRuleAndStayConsistent) {
     LargeSystem system;
     build(GetParam(), &system);
-    const RunResult qv = runProgram(
-        QV_PATH,
-        {.args = {"-nt"}, .env = {{"PROCSTATUS_PROC", system.tree.root}}, .limitSeconds = 120});
+    const RunResult qv = runProgram(QV_PATH,
+                                    {.arguments = {"-nt"},
+                                     .set = {{"PROCSTATUS_PROC", system.tree.root}},
+                                     .withoutPlatformSettings = true},
+                                    StdoutMode::pipe, 120);
     ASSERT_EQ(qv.status, 0) << qv.err;
     const QvTablesCheck check = checkQvTables(qv.out);
     ASSERT_EQ(check.problem, "");

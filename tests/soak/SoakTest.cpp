@@ -174,7 +174,9 @@ TEST(Soak, ChurnLeavesBothProgramsWorkingAndOrmicFlat) {
     std::string firstFailure;
     Usage peak = first;
     while (programRunning(churn)) {
-        const RunResult qv = runProgram(QV_PATH, {.args = {"-nt"}, .limitSeconds = 120});
+        const RunResult qv =
+            runProgram(QV_PATH, {.arguments = {"-nt"}, .withoutPlatformSettings = true},
+                       StdoutMode::pipe, 120);
         ++qvRuns;
         const QvTablesCheck check = checkQvTables(qv.out);
         if (qv.status != 0 || !check.problem.empty()) {
