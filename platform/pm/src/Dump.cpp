@@ -72,11 +72,17 @@ Status writeDump(const std::string& path) {
         out += "window " + std::to_string(w->id) + " " + traceQuoted(w->text) + "\n";
         dumpControls(out, *w);
     }
-    UniqueFile file(std::fopen(path.c_str(), "w"));
+    // Written beside the target and renamed over it: a script's reader that
+    // sees the file sees all of it.
+    const std::string temporary = path + ".part";
+    UniqueFile file(std::fopen(temporary.c_str(), "w"));
     if (!file)
         return Status::failure("cannot write " + path);
     const bool written = std::fwrite(out.data(), 1, out.size(), file.get()) == out.size();
-    if (!closeWritten(file, path).ok() || !written)
+    if (!closeWritten(file, path).ok() || !written ||
+        std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
         return Status::failure("cannot write " + path);
+    }
     return Status::success();
 }
