@@ -99,6 +99,12 @@ std::string describe(const Usage& u) {
            std::to_string(u.procFds) + " on /proc)";
 }
 
+// A dump the script has finished writing (not one on its way in).
+bool isDump(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return name.rfind("dump-", 0) == 0 && path.extension() == ".txt";
+}
+
 // The script: after the first paint a pause for the test to take its first
 // figures, then rounds that each click a label (ormic's own, or whatever lies
 // under a point of the client area), open the Threads dialog, close both
@@ -199,12 +205,12 @@ TEST(Soak, ChurnLeavesBothProgramsWorkingAndOrmicFlat) {
     // refreshed since.
     std::size_t dumpsBefore = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(folder.path))
-        dumpsBefore += e.path().filename().string().rfind("dump-", 0) == 0;
+        dumpsBefore += isDump(e.path());
     const bool settled = waitUntil(
         [&] {
             std::size_t dumps = 0;
             for (const fs::directory_entry& e : fs::directory_iterator(folder.path))
-                dumps += e.path().filename().string().rfind("dump-", 0) == 0;
+                dumps += isDump(e.path());
             return dumps > dumpsBefore + 1 || !programRunning(ormic);
         },
         120);
@@ -216,7 +222,7 @@ TEST(Soak, ChurnLeavesBothProgramsWorkingAndOrmicFlat) {
 
     int threadsDialogs = 0, infoDialogs = 0, dumps = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(folder.path)) {
-        if (e.path().filename().string().rfind("dump-", 0) != 0)
+        if (!isDump(e.path()))
             continue;
         ++dumps;
         const std::string text = readFile(e.path());
