@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
+#include <limits.h>
 #include <string>
 #include <unistd.h>
 
@@ -26,12 +27,39 @@ bool oneOf(const char* value, std::initializer_list<const char*> accepted) {
     return false;
 }
 
-bool desktopSize(const char* value) {
-    int width = 0;
-    int height = 0;
-    char rest = '\0';
-    return std::sscanf(value, "%dx%d%c", &width, &height, &rest) == 2 && width > 0 && height > 0 &&
-           width <= 16384 && height <= 16384 && value[0] >= '0' && value[0] <= '9';
+// Digits only, without sign or blanks, and not past `most`.
+const char* readSide(const char* text, long most, long* side) {
+    long value = 0;
+    const char* at = text;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        value = value * 10 + (*at - '0');
+        if (value > most)
+            return nullptr;
+    }
+    if (at == text || value < 1)
+        return nullptr;
+    *side = value;
+    return at;
+}
+
+// A file name the system can take: not longer than a path or, between its
+// slashes, a name may be.
+Status nameFits(const char* path) {
+    const std::size_t length = std::strlen(path);
+    if (length >= PATH_MAX)
+        return Status::failure(std::to_string(length) + " characters, more than the " +
+                               std::to_string(PATH_MAX - 1) + " a file name may have");
+    for (const char* part = path; *part != '\0';) {
+        const char* slash = std::strchr(part, '/');
+        const std::size_t size =
+            slash != nullptr ? static_cast<std::size_t>(slash - part) : std::strlen(part);
+        if (size > NAME_MAX)
+            return Status::failure("a part of " + std::to_string(size) +
+                                   " characters, more than the " + std::to_string(NAME_MAX) +
+                                   " a name between slashes may have");
+        part += size + (slash != nullptr);
+    }
+    return Status::success();
 }
 
 // A file the program is to create or replace: its folder must let it.
@@ -50,6 +78,14 @@ Status writablePath(const char* path) {
 }
 
 } // namespace
+
+bool parseDesktopSize(const char* text, long* width, long* height) {
+    const char* at = readSide(text, DESKTOP_SIDE_MAX, width);
+    if (at == nullptr || *at != 'x')
+        return false;
+    at = readSide(at + 1, DESKTOP_SIDE_MAX, height);
+    return at != nullptr && *at == '\0';
+}
 
 Status checkPlatformEnvironment() {
     struct Choice {
@@ -70,7 +106,10 @@ Status checkPlatformEnvironment() {
             return Status::failure(named(choice.name, value) + " is not valid; it accepts " +
                                    choice.says);
     }
-    if (const char* value = std::getenv("PM_DESKTOP"); value != nullptr && !desktopSize(value))
+    long width = 0;
+    long height = 0;
+    if (const char* value = std::getenv("PM_DESKTOP");
+        value != nullptr && !parseDesktopSize(value, &width, &height))
         return Status::failure(
             named("PM_DESKTOP", value) +
             " is not valid; it accepts WIDTHxHEIGHT in pels, each 1 to 16384, such as 1024x768");
@@ -82,6 +121,11 @@ Status checkPlatformEnvironment() {
         const char* value = std::getenv(name);
         if (value != nullptr && *value == '\0')
             return Status::failure(std::string(name) + " is set but empty; it accepts a file name");
+        if (value == nullptr)
+            continue;
+        if (Status fits = nameFits(value); !fits)
+            return Status::failure(std::string(name) + " is too long for a file name (" +
+                                   fits.reason + ")");
     }
     if (const char* path = std::getenv("PM_SCREENSHOT"); path != nullptr) {
         if (Status writable = writablePath(path); !writable)
