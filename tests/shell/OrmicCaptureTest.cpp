@@ -1,6 +1,7 @@
 // The real ormic on hand-made snapshots: what it draws, when it draws, what
 // it saves.
 #include "OrmicSession.h"
+#include "Picture.h"
 
 #include <gtest/gtest.h>
 
@@ -423,4 +424,69 @@ TEST(OrmicCapture, TerminationSignalsSaveTheSettingsAndEndTheProgramNormally) {
         EXPECT_EQ(session.profileValue("FONTFACE"), faceBytes("Tms Rmn")) << signal;
         EXPECT_TRUE(session.profileValue("WINDOWSIZE").has_value()) << signal;
     }
+}
+
+namespace {
+
+// The desktop picture of a run at this PM_SCALE (none: unset), the picture
+// taken once the window has painted.
+Picture screenshotAt(const char* scale) {
+    OrmicSession session;
+    session.useCapture(smallTree);
+    session.setProfile("INTERVAL", shortBytes(3600));
+    session.placeClient(600, 300);
+    session.environment["PM_DESKTOP"] = "800x500";
+    if (scale != nullptr)
+        session.environment["PM_SCALE"] = scale;
+    const std::string path = (session.folder / "desktop.png").string();
+    session.environment["PM_SCREENSHOT"] = path;
+    session.start({"wait-paint"});
+    EXPECT_EQ(session.finish(), 0) << readFile(session.output());
+    return readPng(path);
+}
+
+} // namespace
+
+// A high-density screen: every pel of the desktop two by two (or four by
+// four), the same picture otherwise.
+TEST(OrmicCapture, AScaledDesktopPictureIsTheUnscaledOneEnlarged) {
+    const Picture plain = screenshotAt(nullptr);
+    ASSERT_EQ(plain.width, 800);
+    ASSERT_EQ(plain.height, 500);
+    EXPECT_EQ(screenshotAt("1").pixels, plain.pixels);
+    for (const int scale : {2, 4}) {
+        SCOPED_TRACE(scale);
+        const Picture large = screenshotAt(std::to_string(scale).c_str());
+        ASSERT_EQ(large.width, 800 * scale);
+        ASSERT_EQ(large.height, 500 * scale);
+        long wrong = 0;
+        for (int y = 0; y < large.height; ++y)
+            for (int x = 0; x < large.width; ++x)
+                wrong += large.at(x, y) != plain.at(x / scale, y / scale);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Clicks, the script's coordinates and dumps stay in the program's own pels.
+TEST(OrmicCapture, AtTwiceTheScaleClicksAndDumpsAreInTheProgramsPels) {
+    std::string dumps[2];
+    for (const int scale : {1, 2}) {
+        OrmicSession session;
+        session.useCapture(smallTree);
+        session.setProfile("INTERVAL", shortBytes(3600));
+        session.placeClient(600, 300);
+        session.environment["PM_SCALE"] = std::to_string(scale);
+        const std::filesystem::path dump = session.folder / "dump.txt";
+        session.start({"wait-paint", "click-text a.child", "dump " + dump.string()});
+        ASSERT_TRUE(waitUntil([&] { return !readFile(dump).empty(); }))
+            << readFile(session.output());
+        dumps[scale - 1] = readFile(dump);
+        EXPECT_NE(dumps[scale - 1].find("window 303 "), std::string::npos) << dumps[scale - 1];
+        session.stop();
+        const std::vector<PaintPass> passes = session.passes();
+        ASSERT_FALSE(passes.empty());
+        EXPECT_EQ(passes[0].width, 600);
+        EXPECT_EQ(passes[0].height, 300);
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
 }

@@ -50,6 +50,11 @@ struct Backend {
     // backend has no input of its own and the core sleeps on its queue.
     void (*wait)(int timeoutMs);
     void (*wake)();
+    // Screen pels (or desktop-picture pels) per pel of ours, each way, 1 to
+    // 4, chosen when the backend opens. Our windows, the desktop size and all
+    // input stay in our own pels; the backend enlarges what it shows and
+    // divides what it reports.
+    int (*scale)();
     // A window manager draws the title bars and borders of frames that have
     // one; otherwise the frames draw their own.
     bool managerDecorates;
@@ -58,7 +63,8 @@ struct Backend {
 // A real window per top-level window (SDL2). Its open fails when there is no
 // display, SDL's offscreen fallback included.
 extern const Backend sdlBackend;
-// No display: the desktop is a picture in memory (PM_DESKTOP=WxH, else 1024x768).
+// No display: the desktop is a picture in memory (PM_DESKTOP=WxH, else
+// 1024x768); PM_SCALE enlarges the pictures taken of it.
 extern const Backend headlessBackend;
 
 // The backend of that name; nullptr when there is none.

@@ -111,5 +111,5 @@ void composeDesktop(Surface& desktop) {
 Status writeDesktopPng(const std::string& path) {
     Surface desktop;
     composeDesktop(desktop);
-    return writePng(desktop, path);
+    return writePng(enlargedSurface(desktop, windowSystem.backend->scale()), path);
 }

@@ -15,5 +15,5 @@ void composeTopLevel(Window& top);
 void presentChangedWindows();
 // Every showing top-level window, bottom to top, onto the desktop picture.
 void composeDesktop(Surface& desktop);
-// The desktop as a PNG file.
+// The desktop as a PNG file, each pel enlarged to the backend's scale.
 Status writeDesktopPng(const std::string& path);

@@ -1,6 +1,7 @@
 #include "Environment.h"
 
 #include "Backend.h"
+#include "ScaleSetting.h"
 #include "platform/Owned.h"
 
 #include <cerrno>
@@ -112,6 +113,10 @@ Status checkPlatformEnvironment() {
         return Status::failure(
             named("PM_DESKTOP", value) +
             " is not valid; it accepts WIDTHxHEIGHT in pels, each 1 to 16384, such as 1024x768");
+    if (const char* value = std::getenv("PM_SCALE"); value != nullptr && scaleFromText(value) == 0)
+        return Status::failure(named("PM_SCALE", value) +
+                               " is not valid; it accepts a whole number 1 to 4 (screen pels per "
+                               "pel, for high-density screens)");
     for (const char* name : {"PM_PROFILE", "PM_SCRIPT", "PM_TRACE", "PM_SCREENSHOT"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && *value == '\0')

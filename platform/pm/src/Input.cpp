@@ -217,7 +217,10 @@ void pmInputMinMax(HWND topLevel, ULONG swpFlag) {
     USHORT command = swpFlag == SWP_MINIMIZE   ? SC_MINIMIZE
                      : swpFlag == SWP_MAXIMIZE ? SC_MAXIMIZE
                                                : SC_RESTORE;
-    WinPostMsg(topLevel, WM_SYSCOMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+    // Sent, not posted: a window manager reports the new size right after
+    // the new state, and the frame must record its normal geometry before
+    // that size reaches it.
+    WinSendMsg(topLevel, WM_SYSCOMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
 }
 
 void pmInputMoved(HWND topLevel, LONG x, LONG y) {
@@ -239,8 +242,45 @@ void pmInputExposed(HWND topLevel) {
         markChanged(*top);
 }
 
+namespace {
+
+// The top-level window whose owner's top-level window is `top`, the topmost
+// first; nullptr for none.
+Window* ownedTopLevel(const Window& top) {
+    const std::vector<HWND>& order = desktopWindow().children;
+    for (auto at = order.rbegin(); at != order.rend(); ++at) {
+        Window* w = windowOf(*at);
+        if (w == nullptr || w == &top || !isShowing(*w) || !isDialog(*w))
+            continue;
+        if (Window* owner = windowOf(w->owner); owner != nullptr && topLevelOf(*owner) == &top)
+            return w;
+    }
+    return nullptr;
+}
+
+// A window that a modal dialog keeps disabled takes no activation: the
+// dialog (the innermost of nested ones) takes it in its place.
+Window* activationTarget(Window& top) {
+    Window* target = &top;
+    for (int depth = 0; depth < 16 && !isEnabledChain(*target); ++depth) {
+        Window* owned = ownedTopLevel(*target);
+        if (owned == nullptr)
+            break;
+        target = owned;
+    }
+    return target;
+}
+
+} // namespace
+
 void pmInputActivated(HWND topLevel, bool active) {
     Window* top = topLevelRecord(topLevel);
+    if (top != nullptr && active) {
+        top = activationTarget(*top);
+        if (top->handle != topLevel)
+            markChanged(*top); // shown again, so the backend moves the keyboard to it
+        topLevel = top->handle;
+    }
     if (top == nullptr || (windowSystem.active == topLevel) == active)
         return;
     // A loss matters only for the active window: a window that lost its

@@ -151,3 +151,23 @@ void blitSurface(Surface& target, LONG x, LONG y, const Surface& source, const R
                     sizeof(std::uint32_t) * static_cast<std::size_t>(r.xRight - r.xLeft));
     }
 }
+
+Surface enlargedSurface(const Surface& source, int factor) {
+    if (factor < 2)
+        return source;
+    Surface large;
+    large.width = source.width * factor;
+    large.height = source.height * factor;
+    large.pixels.resize(static_cast<std::size_t>(large.width) * large.height);
+    for (int row = 0; row < source.height; ++row) {
+        std::uint32_t* out =
+            large.pixels.data() + static_cast<std::size_t>(row) * factor * large.width;
+        const std::uint32_t* in =
+            source.pixels.data() + static_cast<std::size_t>(row) * source.width;
+        for (int column = 0; column < source.width; ++column)
+            std::fill_n(out + static_cast<std::size_t>(column) * factor, factor, in[column]);
+        for (int copy = 1; copy < factor; ++copy)
+            std::copy_n(out, large.width, out + static_cast<std::size_t>(copy) * large.width);
+    }
+    return large;
+}

@@ -33,6 +33,10 @@ void drawLine(Surface& surface, POINTL from, POINTL to, const RECTL& clip, std::
 // Copies `source` so that its lower-left pel lands at (x, y) of `target`.
 void blitSurface(Surface& target, LONG x, LONG y, const Surface& source, const RECTL& clip);
 
+// `source` with every pel made a `factor` by `factor` square (nearest
+// neighbour, so that bitmap fonts stay crisp); a factor below 2 copies it.
+Surface enlargedSurface(const Surface& source, int factor);
+
 // Writes the surface as an 8-bit RGB PNG, or RGBA with each pel's top byte
 // as its opacity when `withAlpha` (icons); the reason of a failure names the path.
 Status writePng(const Surface& surface, const std::string& path, bool withAlpha = false);

@@ -2,6 +2,7 @@
 // windows are laid onto a desktop picture in memory when one is asked for.
 #include "Backend.h"
 #include "Environment.h"
+#include "ScaleSetting.h"
 #include "pm/types.h"
 
 #include <cstdio>
@@ -38,6 +39,11 @@ void headlessClose() {}
 
 void headlessForget(HWND) {}
 
+int headlessScale() {
+    static const int scale = scaleSetting() != 0 ? scaleSetting() : 1;
+    return scale;
+}
+
 } // namespace
 
 const Backend headlessBackend{
@@ -49,5 +55,6 @@ const Backend headlessBackend{
     .forget = headlessForget,
     .wait = nullptr,
     .wake = nullptr,
+    .scale = headlessScale,
     .managerDecorates = false,
 };

@@ -1,17 +1,21 @@
 // The sdl backend: every top-level window is a real window on the display,
 // drawn in software through its window surface.
 #include "sdl/SdlBackend.h"
+#include "ScaleSetting.h"
+#include "Surface.h"
 #include "platform/Owned.h"
 #include "pm/resources.h"
 #include "pm/types.h"
 #include "pm/windows.h"
 #include "sdl/SdlTranslate.h"
 #include "sdl/SdlX11Errors.h"
+#include "sdl/SdlX11Window.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -54,16 +58,17 @@ struct ShownWindow {
     bool shown = false;
     std::string title;
     const PointerTemplate* icon = nullptr;
-    HWND owner = NULLHANDLE; // the window it is modal for
-    ULONG minMax = 0;        // 0, SWP_MINIMIZE or SWP_MAXIMIZE, as asked or reported
-    LONG x = 0, y = 0;       // lower-left corner on the desktop
-    int cx = 0, cy = 0;
+    HWND owner = NULLHANDLE;      // the window it is modal for
+    ULONG minMax = 0;             // 0, SWP_MINIMIZE or SWP_MAXIMIZE, as asked or reported
+    LONG x = 0, y = 0;            // lower-left corner on the desktop
+    int cx = 0, cy = 0;           // in screen pels
     int screenX = 0, screenY = 0; // top-left corner on the screen
     PendingRequests pendingSizes, pendingPositions;
 };
 
 struct SdlBackendState {
     bool open = false;
+    int scale = 1; // screen pels per pel of ours, each way
     std::vector<ShownWindow> windows;
     // The letter of an Alt+letter press: its text event, if one follows,
     // is the same key press and is not reported again.
@@ -102,6 +107,24 @@ std::string displayNamed() {
     return std::string("; DISPLAY=") + display;
 }
 
+// Without PM_SCALE: 2 on a screen of 192 dpi or more, where our pels would
+// be too small to read. Screens give their size in whole millimetres, so a
+// 192 dpi screen may come out a little below it.
+int chooseScale() {
+    if (const int chosen = scaleSetting(); chosen != 0)
+        return chosen;
+    float diagonal = 0;
+    if (SDL_GetDisplayDPI(0, &diagonal, nullptr, nullptr) == 0 && diagonal >= 192 * 0.98f)
+        return 2;
+    return 1;
+}
+
+// The name window managers and desktop entries know the program by.
+const char* programName() {
+    const char* name = program_invocation_short_name;
+    return name != nullptr && *name != '\0' ? name : "pm";
+}
+
 SDL_Rect desktopRect() {
     SDL_Rect rect{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &rect) != 0 || rect.w <= 0 || rect.h <= 0)
@@ -135,11 +158,14 @@ void setIcon(SDL_Window* window, const PointerTemplate* icon) {
     SDL_SetWindowIcon(window, surface.get()); // SDL copies the pels
 }
 
-// A dialog stays above its owner's window where a window manager heeds it.
+// A dialog stays above its owner's window where a window manager heeds it;
+// a window without an owner is transient for none.
 void setOwner(ShownWindow& shown, HWND owner) {
     shown.owner = owner;
     if (ShownWindow* ownerShown = windowFor(owner))
         SDL_SetWindowModalFor(shown.window.get(), ownerShown->window.get());
+    else
+        clearX11TransientFor(shown.window.get());
 }
 
 // Raises a window that became active and gives it the keyboard: without a
@@ -164,7 +190,9 @@ bool focusGainCounts(Uint32 windowId) {
     return false;
 }
 
-void present(ShownWindow& shown, const Surface& pixels) {
+void present(ShownWindow& shown, const Surface& ours) {
+    const Surface enlarged = sdlState.scale > 1 ? enlargedSurface(ours, sdlState.scale) : Surface{};
+    const Surface& pixels = sdlState.scale > 1 ? enlarged : ours;
     SDL_Surface* target = SDL_GetWindowSurface(shown.window.get());
     if (!target)
         return;
@@ -189,13 +217,15 @@ Uint32 windowFlags(bool decorated) {
 }
 
 ShownWindow* createWindow(const TopLevelView& view, int cx, int cy) {
-    const ScreenPoint at = screenFromDesktop(desktopRect(), view.x, view.y, cy);
+    const ScreenPoint at = screenFromDesktop(desktopRect(), view.x, view.y, cy, sdlState.scale);
     ShownWindow shown;
-    shown.window.reset(SDL_CreateWindow(utf8FromLatin1(view.title).c_str(), at.x, at.y, cx, cy,
+    shown.window.reset(SDL_CreateWindow(windowManagerTitle(view.title, programName()).c_str(), at.x,
+                                        at.y, cx, cy,
                                         SDL_WINDOW_HIDDEN | windowFlags(view.decorated)));
     if (!shown.window)
         return nullptr;
     SDL_Window* window = shown.window.get();
+    setX11WindowClass(window, programName());
     shown.hwnd = view.hwnd;
     shown.windowId = SDL_GetWindowID(window);
     shown.decorated = view.decorated;
@@ -210,8 +240,7 @@ ShownWindow* createWindow(const TopLevelView& view, int cx, int cy) {
     setIcon(window, view.icon);
     sdlState.windows.push_back(std::move(shown));
     ShownWindow& added = sdlState.windows.back();
-    if (view.owner != NULLHANDLE)
-        setOwner(added, view.owner); // before it is mapped, as window managers want it
+    setOwner(added, view.owner); // before it is mapped, as window managers want it
     return &added;
 }
 
@@ -223,7 +252,7 @@ void updateWindow(ShownWindow& shown, const TopLevelView& view, int cx, int cy) 
         shown.decorated = view.decorated;
     }
     if (view.title != shown.title) {
-        SDL_SetWindowTitle(window, utf8FromLatin1(view.title).c_str());
+        SDL_SetWindowTitle(window, windowManagerTitle(view.title, programName()).c_str());
         shown.title = view.title;
     }
     if (view.icon != shown.icon) {
@@ -257,7 +286,7 @@ void updateWindow(ShownWindow& shown, const TopLevelView& view, int cx, int cy) 
     }
     shown.x = view.x;
     shown.y = view.y;
-    const ScreenPoint at = screenFromDesktop(desktopRect(), view.x, view.y, cy);
+    const ScreenPoint at = screenFromDesktop(desktopRect(), view.x, view.y, cy, sdlState.scale);
     if (at.x != shown.screenX || at.y != shown.screenY) {
         SDL_SetWindowPosition(window, at.x, at.y);
         shown.pendingPositions.add(at.x, at.y);
@@ -296,7 +325,8 @@ void onWindowEvent(const SDL_WindowEvent& event) {
             break;
         shown->screenX = event.data1;
         shown->screenY = event.data2;
-        const POINTL at = desktopFromScreen(desktopRect(), event.data1, event.data2, shown->cy);
+        const POINTL at =
+            desktopFromScreen(desktopRect(), event.data1, event.data2, shown->cy, sdlState.scale);
         if (at.x == shown->x && at.y == shown->y)
             break;
         shown->x = at.x;
@@ -312,12 +342,13 @@ void onWindowEvent(const SDL_WindowEvent& event) {
         shown->cy = event.data2;
         // The top edge stays where it is on the screen, so the lower-left
         // corner, which is our window position, moves with the height.
-        const POINTL at =
-            desktopFromScreen(desktopRect(), shown->screenX, shown->screenY, event.data2);
+        const POINTL at = desktopFromScreen(desktopRect(), shown->screenX, shown->screenY,
+                                            event.data2, sdlState.scale);
         const bool moved = at.x != shown->x || at.y != shown->y;
         shown->x = at.x;
         shown->y = at.y;
-        pmInputResized(hwnd, event.data1, event.data2);
+        pmInputResized(hwnd, std::max(1, event.data1 / sdlState.scale),
+                       std::max(1, event.data2 / sdlState.scale));
         if (moved)
             pmInputMoved(hwnd, at.x, at.y);
         break;
@@ -333,6 +364,10 @@ void onWindowEvent(const SDL_WindowEvent& event) {
             pmInputActivated(hwnd, true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Shown active again, it is given the keyboard again: the window
+        // manager may have given it to a window that cannot take it.
+        if (sdlState.active == hwnd)
+            sdlState.active = NULLHANDLE;
         pmInputActivated(hwnd, false);
         break;
     default:
@@ -348,7 +383,7 @@ bool mousePoint(Uint32 windowId, int x, int y, HWND* hwnd, POINTL* point) {
     int width = 0, height = 0;
     SDL_GetWindowSize(shown->window.get(), &width, &height);
     *hwnd = shown->hwnd;
-    *point = windowPointFromSdl(x, y, height);
+    *point = windowPointFromSdl(x, y, height, sdlState.scale);
     return true;
 }
 
@@ -458,6 +493,7 @@ Status sdlBackendOpen() {
         std::lock_guard<std::mutex> lock(wakeMutex);
         wakeEventType = eventType;
     }
+    sdlState.scale = chooseScale();
     sdlState.open = true;
     sdl.opened = true; // sdlBackendClose takes it down from now on
     return Status::success();
@@ -474,20 +510,21 @@ void sdlBackendClose() {
     sdlState.pendingAltLetter = 0;
     sdlState.active = NULLHANDLE;
     sdlState.focusAsked = 0;
+    sdlState.scale = 1;
     sdlState.open = false;
     SDL_Quit();
 }
 
 SIZEL sdlDesktopSize() {
     const SDL_Rect rect = desktopRect();
-    return {rect.w, rect.h};
+    return {rect.w / sdlState.scale, rect.h / sdlState.scale};
 }
 
 void sdlBackendShow(const TopLevelView& view) {
     if (!sdlState.open || !view.pixels)
         return;
-    const int cx = std::max(1, view.pixels->width);
-    const int cy = std::max(1, view.pixels->height);
+    const int cx = std::max(1, view.pixels->width) * sdlState.scale;
+    const int cy = std::max(1, view.pixels->height) * sdlState.scale;
     ShownWindow* shown = windowFor(view.hwnd);
     bool created = false;
     if (!shown) {
@@ -546,6 +583,10 @@ void sdlBackendWait(int timeoutMs) {
         onEvent(event);
 }
 
+int sdlBackendScale() {
+    return sdlState.scale;
+}
+
 void sdlBackendWake() {
     std::lock_guard<std::mutex> lock(wakeMutex);
     if (wakeEventType == 0)
@@ -565,5 +606,6 @@ const Backend sdlBackend{
     .forget = sdlBackendForget,
     .wait = sdlBackendWait,
     .wake = sdlBackendWake,
+    .scale = sdlBackendScale,
     .managerDecorates = true,
 };

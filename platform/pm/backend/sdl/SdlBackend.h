@@ -18,3 +18,6 @@ void sdlBackendForget(HWND hwnd);              // the window was destroyed
 // early when sdlBackendWake is called, from any thread.
 void sdlBackendWait(int timeoutMs);
 void sdlBackendWake();
+// Screen pels per pel of ours, each way: PM_SCALE, else 2 on a screen of 192
+// dpi or more, else 1; chosen when the backend opens.
+int sdlBackendScale();

@@ -184,15 +184,29 @@ std::vector<std::uint32_t> iconPixels(const PointerTemplate& icon) {
     return pixels;
 }
 
-ScreenPoint screenFromDesktop(const SDL_Rect& desktop, LONG x, LONG y, int height) {
-    return {desktop.x + static_cast<int>(x),
-            desktop.y + desktop.h - (static_cast<int>(y) + height)};
+namespace {
+
+// Rounds down, for points left of or above the screen too.
+int floorDivide(int value, int by) {
+    return value >= 0 ? value / by : -((-value + by - 1) / by);
 }
 
-POINTL desktopFromScreen(const SDL_Rect& desktop, int x, int y, int height) {
-    return {x - desktop.x, desktop.h - (y - desktop.y) - height};
+} // namespace
+
+ScreenPoint screenFromDesktop(const SDL_Rect& desktop, LONG x, LONG y, int height, int scale) {
+    return {desktop.x + static_cast<int>(x) * scale,
+            desktop.y + desktop.h - (static_cast<int>(y) * scale + height)};
 }
 
-POINTL windowPointFromSdl(int x, int y, int windowHeight) {
-    return {x, windowHeight - 1 - y};
+POINTL desktopFromScreen(const SDL_Rect& desktop, int x, int y, int height, int scale) {
+    return {floorDivide(x - desktop.x, scale),
+            floorDivide(desktop.h - (y - desktop.y) - height, scale)};
+}
+
+POINTL windowPointFromSdl(int x, int y, int windowHeight, int scale) {
+    return {floorDivide(x, scale), floorDivide(windowHeight - 1 - y, scale)};
+}
+
+std::string windowManagerTitle(std::string_view title, std::string_view programName) {
+    return title.empty() ? std::string(programName) : utf8FromLatin1(title);
 }

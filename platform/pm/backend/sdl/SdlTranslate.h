@@ -42,11 +42,19 @@ std::vector<std::uint32_t> iconPixels(const PointerTemplate& icon);
 
 // The desktop is the display's usable area, origin at its lower-left corner,
 // y up; SDL places a window by its top-left corner on the screen, y down.
+// `desktop` and `height` (the window's) are in screen pels; desktop points in
+// ours, each `scale` screen pels wide and high.
 struct ScreenPoint {
     int x, y;
     bool operator==(const ScreenPoint&) const = default;
 };
-ScreenPoint screenFromDesktop(const SDL_Rect& desktop, LONG x, LONG y, int height);
-POINTL desktopFromScreen(const SDL_Rect& desktop, int x, int y, int height);
-// A point inside a window: SDL counts rows from the top, we from the bottom.
-POINTL windowPointFromSdl(int x, int y, int windowHeight);
+ScreenPoint screenFromDesktop(const SDL_Rect& desktop, LONG x, LONG y, int height, int scale = 1);
+POINTL desktopFromScreen(const SDL_Rect& desktop, int x, int y, int height, int scale = 1);
+// A point inside a window (SDL's, in screen pels) in ours: SDL counts rows
+// from the top, we from the bottom.
+POINTL windowPointFromSdl(int x, int y, int windowHeight, int scale = 1);
+
+// The name the window manager shows for a window of this title (ISO 8859-1),
+// as UTF-8: a window without a title carries the program's name, so that
+// taskbars and window lists can tell it.
+std::string windowManagerTitle(std::string_view title, std::string_view programName);

@@ -486,6 +486,7 @@ const Backend recordingBackend{
     .forget = [](HWND hwnd) { forgotten.push_back(hwnd); },
     .wait = nullptr,
     .wake = nullptr,
+    .scale = [] { return 1; },
     .managerDecorates = true,
 };
 

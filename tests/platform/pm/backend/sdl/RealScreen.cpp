@@ -52,25 +52,57 @@ std::string nameOf(Display* display, Window window) {
 
 } // namespace
 
+namespace {
+
+// The window of `pid` at or below `window`: under a window manager a
+// program's window lies inside the frame the manager put round it.
+Window clientOf(Display* display, Window window, pid_t pid, int depth) {
+    if (pidOf(display, window) == pid)
+        return window;
+    if (depth == 0)
+        return None;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return None;
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; ++i)
+        found = clientOf(display, children[i], pid, depth - 1);
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
 std::vector<ScreenWindow> windowsOf(pid_t pid) {
     std::vector<ScreenWindow> found;
     DisplayHandle display = openDisplay();
     if (!display)
         return found;
+    const Window rootWindow = DefaultRootWindow(display.get());
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     // The server lists the children of the root from the bottom of the stack up.
-    if (!XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &children,
-                    &count))
+    if (!XQueryTree(display.get(), rootWindow, &root, &parent, &children, &count))
         return found;
     for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display.get(), children[i], &attributes) ||
-            attributes.map_state != IsViewable || pidOf(display.get(), children[i]) != pid)
+        XWindowAttributes frame{};
+        if (!XGetWindowAttributes(display.get(), children[i], &frame) ||
+            frame.map_state != IsViewable)
             continue;
-        found.push_back(ScreenWindow{children[i], nameOf(display.get(), children[i]), attributes.x,
-                                     attributes.y, attributes.width, attributes.height});
+        const Window client = clientOf(display.get(), children[i], pid, 2);
+        XWindowAttributes attributes{};
+        if (client == None || !XGetWindowAttributes(display.get(), client, &attributes) ||
+            attributes.map_state != IsViewable)
+            continue;
+        int x = attributes.x, y = attributes.y;
+        Window child = None;
+        XTranslateCoordinates(display.get(), client, rootWindow, 0, 0, &x, &y, &child);
+        found.push_back(ScreenWindow{client, nameOf(display.get(), client), x, y, attributes.width,
+                                     attributes.height});
     }
     if (children != nullptr)
         XFree(children);

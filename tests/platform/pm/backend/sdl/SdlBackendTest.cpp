@@ -2,6 +2,7 @@
 // window core replaced by a recorder of what the backend reports.
 #include "sdl/SdlBackend.h"
 #include "Commands.h"
+#include "Surface.h"
 #include "pm/resources.h"
 #include "pm/types.h"
 
@@ -360,6 +361,92 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LookCase{"Frame", true, "= 0x2, 0x0, 0x1, 0x0, 0x0", false},
                     LookCase{"Dialog", false, "= 0x2, 0x0, 0x0, 0x0, 0x0", true}),
     [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+
+// A window without a title carries the program's name and class, so that
+// taskbars and desktop entries know it; a dialog is transient for its owner's
+// window, and a main window for no window at all.
+TEST_F(SdlBackend, UntitledWindowsCarryTheProgramsNameAndDialogsTheirOwner) {
+    const Surface pixels = patternSurface(30, 20, 3);
+    TopLevelView frame = viewOf(pixels, 40, 40, "");
+    frame.decorated = true;
+    sdlBackendShow(frame);
+    const std::string program = program_invocation_short_name;
+    const unsigned long frameWindow = findWindowByName(program, 10);
+    ASSERT_NE(frameWindow, 0u) << "no window named " << program;
+    EXPECT_EQ(windowProperty(frameWindow, "_NET_WM_NAME"), program);
+    const std::string frameId = std::to_string(frameWindow);
+    EXPECT_EQ(runShellCommand("xprop -id " + frameId + " -notype WM_CLASS"),
+              "WM_CLASS = \"" + program + "\", \"" + program + "\"\n");
+    const std::string frameTransient =
+        runShellCommand("xprop -id " + frameId + " WM_TRANSIENT_FOR 2>&1");
+    EXPECT_NE(frameTransient.find("not found"), std::string::npos) << frameTransient;
+
+    TopLevelView dialog{testWindow + 1, &pixels, 60, 60, true, false, "OwnedTest", nullptr};
+    dialog.owner = testWindow;
+    sdlBackendShow(dialog);
+    const unsigned long dialogWindow = findWindowByName("OwnedTest", 10);
+    ASSERT_NE(dialogWindow, 0u);
+    const std::string transient =
+        runShellCommand("xprop -id " + std::to_string(dialogWindow) + " -notype WM_TRANSIENT_FOR");
+    EXPECT_NE(transient.find("window id # 0x" + hex(static_cast<unsigned>(frameWindow))),
+              std::string::npos)
+        << transient;
+}
+
+// At PM_SCALE=2 every pel of ours is two by two on the screen; the desktop,
+// places and input stay in ours.
+class SdlBackendScaled : public SdlBackend {
+  protected:
+    void SetUp() override {
+        setenv("PM_SCALE", "2", 1);
+        SdlBackend::SetUp();
+    }
+    void TearDown() override {
+        SdlBackend::TearDown();
+        unsetenv("PM_SCALE");
+    }
+};
+
+TEST_F(SdlBackendScaled, PelsAreEnlargedAndInputIsInOurs) {
+    EXPECT_EQ(sdlBackendScale(), 2);
+    const SIZEL desktop = sdlDesktopSize();
+    EXPECT_EQ(desktop.cx, 512);
+    EXPECT_EQ(desktop.cy, 384);
+    const Surface pixels = patternSurface(30, 20, 4);
+    sdlBackendShow(viewOf(pixels, 50, 50, "ScaledTest"));
+    const unsigned long window = findWindowByName("ScaledTest", 10);
+    ASSERT_NE(window, 0u);
+    // The lower-left corner at (100, 100) from the screen's lower-left.
+    EXPECT_EQ(windowGeometry(window), (Geometry{100, 768 - 100 - 40, 60, 40}));
+    expectPicture(window, enlargedSurface(pixels, 2));
+
+    const std::string id = std::to_string(window);
+    runShellCommand("xdotool mousemove --window " + id + " 11 3 click 1");
+    EXPECT_TRUE(pumpUntilReported("button 81 5 18 down")) << testing::PrintToString(reported);
+    runShellCommand("xdotool mousemove --window " + id + " 59 39");
+    EXPECT_TRUE(pumpUntilReported("move 81 29 0")) << testing::PrintToString(reported);
+}
+
+// Without PM_SCALE, a screen of 192 dpi (run under xvfb-run-test --dpi 192)
+// gets 2; PM_SCALE chooses on any screen.
+TEST(DenseScreen, ScaleFollowsTheScreenUnlessChosen) {
+    struct Case {
+        const char* setting; // nullptr: unset
+        int scale;
+    };
+    for (const Case c : {Case{nullptr, 2}, Case{"1", 1}, Case{"3", 3}}) {
+        SCOPED_TRACE(c.setting ? c.setting : "unset");
+        if (c.setting)
+            setenv("PM_SCALE", c.setting, 1);
+        else
+            unsetenv("PM_SCALE");
+        const Status opened = sdlBackendOpen();
+        ASSERT_TRUE(opened.ok()) << opened.reason;
+        EXPECT_EQ(sdlBackendScale(), c.scale);
+        sdlBackendClose();
+    }
+    unsetenv("PM_SCALE");
+}
 
 TEST_F(SdlBackend, WakeFromAnotherThreadEndsAnUnboundedWait) {
     std::atomic<bool> woken{false};

@@ -146,16 +146,17 @@ struct PlaceCase {
     const char* name;
     SDL_Rect desktop;
     LONG x, y;
-    int height;
+    int height; // in screen pels
     ScreenPoint screen;
+    int scale = 1;
 };
 
 class Placement : public testing::TestWithParam<PlaceCase> {};
 
 TEST_P(Placement, DesktopLowerLeftIsScreenTopLeftAndBack) {
     const PlaceCase& c = GetParam();
-    EXPECT_EQ(screenFromDesktop(c.desktop, c.x, c.y, c.height), c.screen);
-    const POINTL back = desktopFromScreen(c.desktop, c.screen.x, c.screen.y, c.height);
+    EXPECT_EQ(screenFromDesktop(c.desktop, c.x, c.y, c.height, c.scale), c.screen);
+    const POINTL back = desktopFromScreen(c.desktop, c.screen.x, c.screen.y, c.height, c.scale);
     EXPECT_EQ(back.x, c.x);
     EXPECT_EQ(back.y, c.y);
 }
@@ -167,7 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                     PlaceCase{"Inside", {0, 0, 1024, 768}, 100, 200, 48, {100, 520}},
                     // A panel takes 30 rows off the top, another 40 pels off the left.
                     PlaceCase{"UsableArea", {40, 30, 984, 738}, 0, 0, 38, {40, 730}},
-                    PlaceCase{"PartlyOff", {0, 0, 800, 600}, -20, -10, 50, {-20, 560}}),
+                    PlaceCase{"PartlyOff", {0, 0, 800, 600}, -20, -10, 50, {-20, 560}},
+                    // Each of our pels two (three) screen pels each way.
+                    PlaceCase{"TwiceOrigin", {0, 0, 1024, 768}, 0, 0, 200, {0, 568}, 2},
+                    PlaceCase{"TwiceInside", {0, 0, 1024, 768}, 100, 50, 80, {200, 588}, 2},
+                    PlaceCase{"TwiceUsableArea", {40, 30, 984, 738}, 10, 0, 38, {60, 730}, 2},
+                    PlaceCase{"ThricePartlyOff", {0, 0, 800, 600}, -7, -3, 30, {-21, 579}, 3}),
     [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowPoint, RowsCountFromTheBottom) {
@@ -177,6 +183,29 @@ TEST(WindowPoint, RowsCountFromTheBottom) {
     EXPECT_EQ(top.y, 47);
     EXPECT_EQ(bottom.x, 7);
     EXPECT_EQ(bottom.y, 0);
+}
+
+// At a scale, a point in a window is the pel of ours it falls in, left of
+// and below the window too.
+TEST(WindowPoint, AtAScaleIsThePelOfOursItFallsIn) {
+    struct Case {
+        int x, y, height, scale;
+        POINTL ours;
+    };
+    for (const Case& c :
+         {Case{11, 3, 40, 2, {5, 18}}, Case{59, 39, 40, 2, {29, 0}}, Case{0, 0, 40, 2, {0, 19}},
+          Case{-1, 40, 40, 2, {-1, -1}}, Case{8, 2, 12, 4, {2, 2}}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " at " << c.scale);
+        const POINTL ours = windowPointFromSdl(c.x, c.y, c.height, c.scale);
+        EXPECT_EQ(ours.x, c.ours.x);
+        EXPECT_EQ(ours.y, c.ours.y);
+    }
+}
+
+TEST(WindowManagerTitle, AnUntitledWindowCarriesTheProgramsName) {
+    EXPECT_EQ(windowManagerTitle("", "ormic"), "ormic");
+    EXPECT_EQ(windowManagerTitle("Proze\xDF", "ormic"), "Proze\xC3\x9F");
+    EXPECT_EQ(windowManagerTitle(" ", "ormic"), " ");
 }
 
 } // namespace
