@@ -112,6 +112,10 @@ TEST(BadSettings, OneLineNamingTheVariableThenStatus1) {
         {"PROCSTATUS_PROC", (folder / "missing").string(), "accepts a folder laid out as /proc"},
         {"PROCSTATUS_PROC", notACapture, "is not a folder"},
         {"PROCSTATUS_COMMAND", "", "PROCSTATUS_COMMAND is set but empty"},
+        {"PROCSTATUS_CAPTURE", "-1", "No such file"},
+        {"PROCSTATUS_CAPTURE", std::string(5000, 'x'), "File name too long"},
+        {"PROCSTATUS_PROC", "abc", "accepts a folder laid out as /proc"},
+        {"PROCSTATUS_PROC", std::string(5000, '9'), "File name too long"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable + "=\"" + c.value + "\"");
@@ -129,6 +133,75 @@ TEST(BadSettings, OneLineNamingTheVariableThenStatus1) {
     }
 }
 
+// Every variable with an empty, a negative, a huge and a non-numeric value:
+// each that cannot be taken gives one line naming the variable and status 1
+// before anything shows; none crashes or silently shows another display.
+TEST(BadSettings, EveryVariableWithEmptyNegativeHugeAndOtherValues) {
+    TempFolder folder("values");
+    const std::string screenshot = (folder / "shot.png").string();
+    const std::string longName(5000, 'x');
+    const std::string hugeNumber = "99999999999999999999";
+    struct Case {
+        std::string variable;
+        std::string value;
+        std::string says;
+    };
+    std::vector<Case> cases;
+    for (const char* variable : {"PM_BACKEND", "PM_COLORS", "PM_FONT_RES"})
+        for (const std::string& value :
+             {std::string(), std::string("-1"), hugeNumber, std::string("abc"), std::string("16 ")})
+            cases.push_back({variable, value, "is not valid; it accepts"});
+    for (const std::string& value :
+         {std::string(), std::string("-800x600"), hugeNumber + "x600", std::string("800xabc"),
+          std::string("4294967297x600"), std::string("800x 600"), std::string("+800x600"),
+          std::string("16385x600")})
+        cases.push_back({"PM_DESKTOP", value, "accepts WIDTHxHEIGHT in pels"});
+    for (const char* variable : {"PM_PROFILE", "PM_SCRIPT", "PM_TRACE", "PM_SCREENSHOT"}) {
+        cases.push_back({variable, "", "is set but empty; it accepts a file name"});
+        cases.push_back({variable, longName, "is too long for a file name (5000 characters"});
+        cases.push_back({variable, "dir/" + longName.substr(0, 300),
+                         "is too long for a file name (a part of 300 characters"});
+    }
+    for (const char* variable : {"PROCSTATUS_CAPTURE", "PROCSTATUS_PROC"}) {
+        cases.push_back({variable, "", "is set but empty"});
+        for (const std::string& value : {std::string("-1"), longName, std::string("abc")})
+            cases.push_back({variable, value, "cannot"});
+    }
+    cases.push_back({"PROCSTATUS_COMMAND", "", "is set but empty"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable + "=\"" + c.value.substr(0, 40) + "\"");
+        std::map<std::string, std::string> set = {{"PM_BACKEND", "headless"},
+                                                  {"PM_SCREENSHOT", screenshot},
+                                                  {"PM_PROFILE", (folder / "p.ini").string()}};
+        set[c.variable] = c.value;
+        const Outcome outcome = run(ORMIC_PATH, {}, set);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(lineCount(outcome.err), 1) << outcome.err;
+        EXPECT_EQ(outcome.err.rfind("ormic: " + c.variable, 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+        EXPECT_FALSE(std::filesystem::exists(screenshot)) << "a window was shown";
+        std::filesystem::remove(screenshot);
+    }
+}
+
+// Short names that look like numbers are file names like any other: taken
+// in the working folder.
+TEST(BadSettings, NumbersAsFileNamesAreFileNames) {
+    TempFolder folder("names");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+    const Outcome outcome = run(ORMIC_PATH, {},
+                                {{"PM_BACKEND", "headless"},
+                                 {"PM_SCREENSHOT", "-1"},
+                                 {"PM_TRACE", "99999999999999999999"},
+                                 {"PM_PROFILE", "abc"}});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(std::filesystem::exists(folder / "-1"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "99999999999999999999"));
+}
+
 TEST(BadSettings, QvFailsItsSnapshotWithTheSameReason) {
     struct Case {
         std::string variable;
@@ -140,6 +213,10 @@ TEST(BadSettings, QvFailsItsSnapshotWithTheSameReason) {
         {"PROCSTATUS_PROC", "", "PROCSTATUS_PROC is set but empty"},
         {"PROCSTATUS_PROC", "/nonexistent-folder", "accepts a folder laid out as /proc"},
         {"PROCSTATUS_COMMAND", "", "PROCSTATUS_COMMAND is set but empty"},
+        {"PROCSTATUS_CAPTURE", "-1", "No such file"},
+        {"PROCSTATUS_CAPTURE", std::string(5000, 'x'), "File name too long"},
+        {"PROCSTATUS_PROC", "abc", "accepts a folder laid out as /proc"},
+        {"PROCSTATUS_PROC", std::string(5000, '9'), "File name too long"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable + "=\"" + c.value + "\"");

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
+#include <limits.h>
 #include <string>
 #include <unistd.h>
 
@@ -25,12 +26,42 @@ bool oneOf(const char* value, std::initializer_list<const char*> accepted) {
     return false;
 }
 
-bool desktopSize(const char* value) {
-    int width = 0;
-    int height = 0;
-    char rest = '\0';
-    return std::sscanf(value, "%dx%d%c", &width, &height, &rest) == 2 && width > 0 && height > 0 &&
-           width <= 16384 && height <= 16384 && value[0] >= '0' && value[0] <= '9';
+// Digits only, without sign or blanks, and not past `most`.
+const char* readSide(const char* text, long most, long* side) {
+    long value = 0;
+    const char* at = text;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        value = value * 10 + (*at - '0');
+        if (value > most)
+            return nullptr;
+    }
+    if (at == text || value < 1)
+        return nullptr;
+    *side = value;
+    return at;
+}
+
+// A file name the system can take: not longer than a path or, between its
+// slashes, a name may be.
+bool nameFits(const char* path, std::string* why) {
+    const std::size_t length = std::strlen(path);
+    if (length >= PATH_MAX) {
+        *why = std::to_string(length) + " characters, more than the " +
+               std::to_string(PATH_MAX - 1) + " a file name may have";
+        return false;
+    }
+    for (const char* part = path; *part != '\0';) {
+        const char* slash = std::strchr(part, '/');
+        const std::size_t size =
+            slash != nullptr ? static_cast<std::size_t>(slash - part) : std::strlen(part);
+        if (size > NAME_MAX) {
+            *why = "a part of " + std::to_string(size) + " characters, more than the " +
+                   std::to_string(NAME_MAX) + " a name between slashes may have";
+            return false;
+        }
+        part += size + (slash != nullptr);
+    }
+    return true;
 }
 
 // A file the program is to create or replace: its folder must let it.
@@ -49,6 +80,14 @@ Status writablePath(const char* path) {
 }
 
 } // namespace
+
+bool parseDesktopSize(const char* text, long* width, long* height) {
+    const char* at = readSide(text, DESKTOP_SIDE_MAX, width);
+    if (at == nullptr || *at != 'x')
+        return false;
+    at = readSide(at + 1, DESKTOP_SIDE_MAX, height);
+    return at != nullptr && *at == '\0';
+}
 
 Status checkPlatformEnvironment() {
     struct Choice {
@@ -69,7 +108,10 @@ Status checkPlatformEnvironment() {
             return Status::failure(named(choice.name, value) + " is not valid; it accepts " +
                                    choice.says);
     }
-    if (const char* value = std::getenv("PM_DESKTOP"); value != nullptr && !desktopSize(value))
+    long width = 0;
+    long height = 0;
+    if (const char* value = std::getenv("PM_DESKTOP");
+        value != nullptr && !parseDesktopSize(value, &width, &height))
         return Status::failure(
             named("PM_DESKTOP", value) +
             " is not valid; it accepts WIDTHxHEIGHT in pels, each 1 to 16384, such as 1024x768");
@@ -77,6 +119,9 @@ Status checkPlatformEnvironment() {
         const char* value = std::getenv(name);
         if (value != nullptr && *value == '\0')
             return Status::failure(std::string(name) + " is set but empty; it accepts a file name");
+        if (std::string why; value != nullptr && !nameFits(value, &why))
+            return Status::failure(std::string(name) + " is too long for a file name (" + why +
+                                   ")");
     }
     if (const char* path = std::getenv("PM_SCREENSHOT"); path != nullptr) {
         if (Status writable = writablePath(path); !writable)

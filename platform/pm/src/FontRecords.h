@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One horizontal run of inked pels of a glyph, relative to the pen position
@@ -72,6 +73,11 @@ bool isBoldWeight(const std::string& weight);
 // (ISO 10646 where a font ships in several), without opening a font file.
 // lMatch is left 0.
 std::vector<std::unique_ptr<Font>> listBitmapFonts(const std::string& directory);
+// The same from the text of a fonts.dir: its first line (the count) is
+// skipped, file names are taken to be in `directory`, entries that are not a
+// bitmap font of one size, or name a file elsewhere, are left out.
+std::vector<std::unique_ptr<Font>> parseFontsDir(const std::string& directory,
+                                                 std::string_view text);
 // The outline fonts of a folder, one per file, at the display resolution.
 std::vector<std::unique_ptr<Font>> listOutlineFonts(const std::string& directory);
 // Every public font in enumeration order: entry i has lMatch i + 1. Made on

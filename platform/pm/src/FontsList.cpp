@@ -227,20 +227,23 @@ std::string faceNameOf(const XlfdName& name) {
     return face.substr(0, 31);
 }
 
-std::vector<std::unique_ptr<Font>> listBitmapFonts(const std::string& directory) {
-    std::vector<std::unique_ptr<Font>> fonts;
-    std::ifstream in(directory + "/fonts.dir");
-    if (!in)
-        return fonts;
+std::vector<std::unique_ptr<Font>> parseFontsDir(const std::string& directory,
+                                                 std::string_view text) {
     struct Candidate {
         std::string path;
         XlfdName name;
     };
     std::vector<Candidate> chosen;
     std::unordered_map<std::string, std::size_t> byKey;
-    std::string line;
-    std::getline(in, line); // the number of entries
-    while (std::getline(in, line)) {
+    bool countLine = true; // the number of entries
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string line(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (countLine) {
+            countLine = false;
+            continue;
+        }
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         std::size_t gap = line.find_first_of(" \t");
@@ -267,9 +270,19 @@ std::vector<std::unique_ptr<Font>> listBitmapFonts(const std::string& directory)
             chosen[found->second] = {directory + "/" + file, name};
         }
     }
+    std::vector<std::unique_ptr<Font>> fonts;
     for (const Candidate& candidate : chosen)
         fonts.push_back(bitmapFont(candidate.path, candidate.name));
     return fonts;
+}
+
+std::vector<std::unique_ptr<Font>> listBitmapFonts(const std::string& directory) {
+    std::ifstream in(directory + "/fonts.dir", std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseFontsDir(directory, text.str());
 }
 
 std::vector<std::unique_ptr<Font>> listOutlineFonts(const std::string& directory) {

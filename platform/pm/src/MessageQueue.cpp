@@ -8,6 +8,7 @@
 #include "Backend.h"
 #include "Compositor.h"
 #include "Painting.h"
+#include "Profile.h"
 #include "Script.h"
 #include "Window.h"
 
@@ -108,6 +109,7 @@ void waitForWork(int timeoutMs) {
 // Work for a moment when nothing else is to do; returns how long the queue
 // may sleep (-1: until something arrives, 0: look again at once).
 int idleWork() {
+    releaseProfileLock();
     presentChangedWindows();
     if (screenshotAtIdle())
         return 0;
@@ -179,6 +181,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window* w = windowOf(hwnd, true);
     if (w == nullptr || w->proc == nullptr)
         return nullptr;
+    ProfileBatch batch;
     return w->proc(hwnd, msg, mp1, mp2);
 }
 
@@ -213,5 +216,6 @@ MRESULT WinDispatchMsg(HAB, const QMSG* msg) {
     Window* w = windowOf(msg->hwnd);
     if (w == nullptr || w->proc == nullptr)
         return nullptr;
+    ProfileBatch batch;
     return w->proc(msg->hwnd, msg->msg, msg->mp1, msg->mp2);
 }

@@ -62,16 +62,35 @@ bool setProfileValue(ProfileText& profile, std::string_view application, std::st
 std::optional<std::string> userProfilePath();
 
 // The whole file into `text`; a missing file reads as empty. A failure's
-// reason is short.
+// reason is short: not a regular file, larger than PROFILE_FILE_MAX (checked
+// before reading, so a huge file costs nothing), binary (a NUL byte), or the
+// system's reason.
 Status readProfileFile(const std::string& path, std::string* text);
 
 // Reads, changes and writes back under an exclusive lock on PATH.lock, so
-// that each change is made to the file as the last writer left it. The new text goes to a temporary
-// file in the same folder (mode 0600; the folder is made 0700 when missing),
-// is synced and renamed over the old file: the old file stays whole until the
-// new one is complete. `change` returns false when it changed nothing, and
-// then nothing is written. Fails when the file could not be read or written.
+// that each change is made to the file as the last writer left it. The new
+// text goes to a temporary file in the same folder (the old file's
+// permissions, or 0600; the folder is made 0700 when missing), is synced and
+// renamed over the old file: the old file stays whole until the new one is
+// complete. `change` returns false when it changed nothing, and then nothing
+// is written. Fails when the file could not be read or written. A link is
+// followed to its file (a link to no file is refused); a file that is
+// read-only, or not a regular file, is refused too. Inside a ProfileBatch
+// the lock stays held until the batch ends or releaseProfileLock, so that
+// the writes of one moment land together.
 Status updateProfileFile(const std::string& path, const std::function<bool(ProfileText&)>& change);
+
+// Open while the program handles a message; batches nest, and the lock of
+// the profile is let go when the outermost ends.
+struct ProfileBatch {
+    ProfileBatch();
+    ~ProfileBatch();
+    ProfileBatch(const ProfileBatch&) = delete;
+    ProfileBatch& operator=(const ProfileBatch&) = delete;
+};
+// Lets other programs update the profile again; called when the program goes
+// idle (a modal loop inside a handler too) and when it ends.
+void releaseProfileLock();
 
 // One line on standard error, once per run for reading and once for writing.
 enum class ProfileProblem { Reading, Writing };

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +20,12 @@ namespace {
 // A failed system call: `what`, then errno's text in brackets.
 Status failure(const std::string& what) {
     return Status::failure(what + " (" + std::strerror(errno) + ")");
+}
+
+std::string tooLarge(std::uint64_t size) {
+    return "is " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(PROFILE_FILE_MAX / (1024 * 1024)) +
+           " MiB a profile may hold; it was not read";
 }
 
 std::string homeFolder() {
@@ -73,15 +80,16 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-// Writes `text` to a temporary file beside `path` and renames it over `path`.
-Status replaceFile(const std::string& path, const std::string& text) {
+// Writes `text` to a temporary file beside `path` and renames it over `path`;
+// the new file gets `mode`.
+Status replaceFile(const std::string& path, const std::string& text, mode_t mode) {
     std::string temporary = path + ".tmp-XXXXXX";
     UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd) {
         return failure("cannot create a temporary file");
     }
     Status written = Status::success();
-    if (fchmod(fd.get(), 0600) != 0 || !writeAll(fd.get(), text) || fsync(fd.get()) != 0) {
+    if (fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), text) || fsync(fd.get()) != 0) {
         written = failure("cannot write a temporary file");
     }
     if (Status closed = fd.close("close"); !closed && written) {
@@ -102,7 +110,86 @@ Status replaceFile(const std::string& path, const std::string& text) {
     return Status::success();
 }
 
+// The lock of the last update, held while a batch is open (a message being
+// handled) until the program goes idle, so that the settings a program saves
+// in one go land together: two programs saving at once leave the whole set
+// of one of them, not a mix.
+struct HeldLock {
+    std::mutex guard;
+    std::string path;
+    UniqueFd fd;
+    pid_t owner = 0; // a child made by fork shares the descriptor, not the lock's purpose
+};
+
+// Batches open on this thread: while one is open, an update keeps the lock.
+thread_local int batchDepth = 0;
+
+HeldLock& heldLock() {
+    static HeldLock held;
+    return held;
+}
+
+void releaseHeld(HeldLock& held) {
+    held.fd.reset(); // closing drops the lock
+    held.path.clear();
+}
+
+// The file an update replaces: a link is followed to the file it names, so
+// the link stays; a link that leads nowhere is not replaced by a file.
+Status profileTarget(const std::string& profilePath, std::string* path) {
+    *path = profilePath;
+    struct stat link {};
+    if (lstat(profilePath.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        return Status::success();
+    }
+    char resolved[PATH_MAX];
+    if (realpath(profilePath.c_str(), resolved) == nullptr) {
+        return Status::failure(std::string("is a link that leads to no file (") +
+                               std::strerror(errno) + "); the link is left as it is");
+    }
+    *path = resolved;
+    return Status::success();
+}
+
+// What an existing file allows: it must be a plain file, and one that may be
+// written (a file made read-only is kept, even where the folder allows a
+// replacement). Sets `mode` to the permissions the new file keeps.
+Status replaceable(const std::string& path, mode_t* mode) {
+    *mode = 0600;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return Status::success(); // missing: made new
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return Status::failure("not a regular file");
+    }
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return Status::failure("the file is read-only");
+    }
+    if (access(path.c_str(), W_OK) != 0) {
+        return failure("cannot be written");
+    }
+    *mode = status.st_mode & 07777;
+    return Status::success();
+}
+
 } // namespace
+
+void releaseProfileLock() {
+    HeldLock& held = heldLock();
+    std::lock_guard hold(held.guard);
+    releaseHeld(held);
+}
+
+ProfileBatch::ProfileBatch() {
+    ++batchDepth;
+}
+
+ProfileBatch::~ProfileBatch() {
+    if (--batchDepth == 0) {
+        releaseProfileLock();
+    }
+}
 
 std::optional<std::string> userProfilePath() {
     if (const char* file = std::getenv("PM_PROFILE"); file != nullptr && *file != '\0') {
@@ -124,7 +211,8 @@ std::optional<std::string> userProfilePath() {
 
 Status readProfileFile(const std::string& path, std::string* text) {
     text->clear();
-    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocked by a named pipe in the profile's place.
+    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file) {
         if (errno == ENOENT) {
             return Status::success();
@@ -136,7 +224,7 @@ Status readProfileFile(const std::string& path, std::string* text) {
         return Status::failure("not a regular file");
     }
     if (static_cast<std::size_t>(status.st_size) > PROFILE_FILE_MAX) {
-        return Status::failure("larger than a profile can be");
+        return Status::failure(tooLarge(static_cast<std::uint64_t>(status.st_size)));
     }
     char buffer[8192];
     for (;;) {
@@ -148,47 +236,76 @@ Status readProfileFile(const std::string& path, std::string* text) {
             return failure("cannot read");
         }
         if (got == 0) {
-            return Status::success();
+            break;
         }
         text->append(buffer, static_cast<std::size_t>(got));
         if (text->size() > PROFILE_FILE_MAX) {
-            return Status::failure("larger than a profile can be");
+            return Status::failure(tooLarge(text->size()));
         }
     }
+    // Settings are text: a NUL byte means another kind of file took its place.
+    if (std::size_t nul = text->find('\0'); nul != std::string::npos) {
+        text->clear();
+        return Status::failure("holds binary data (a NUL byte at offset " + std::to_string(nul) +
+                               "), not settings");
+    }
+    return Status::success();
 }
 
 Status updateProfileFile(const std::string& profilePath,
                          const std::function<bool(ProfileText&)>& change) {
     // A profile that is a link (kept with other dotfiles) stays a link: its
     // target is replaced.
-    std::string path = profilePath;
-    if (char resolved[PATH_MAX]; realpath(profilePath.c_str(), resolved) != nullptr) {
-        path = resolved;
+    std::string path;
+    mode_t mode = 0600;
+    if (Status target = profileTarget(profilePath, &path); !target) {
+        return target;
+    }
+    if (Status allowed = replaceable(path, &mode); !allowed) {
+        return allowed;
     }
     if (Status made = makeFolders(folderOf(path)); !made) {
         return made;
     }
     std::string lockPath = path + ".lock";
-    const UniqueFd lock(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!lock) {
-        return failure("cannot create the lock file " + lockPath);
+    HeldLock& held = heldLock();
+    std::lock_guard hold(held.guard);
+    if (held.fd && held.owner != getpid()) {
+        held.fd.reset(); // the parent's lock stays the parent's
     }
-    while (flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            return failure("cannot lock " + lockPath);
+    if (!held.fd || held.path != lockPath) {
+        releaseHeld(held);
+        UniqueFd lock(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!lock) {
+            return failure("cannot create the lock file " + lockPath);
         }
+        while (flock(lock.get(), LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                return failure("cannot lock " + lockPath);
+            }
+        }
+        held.fd = std::move(lock);
+        held.path = lockPath;
+        held.owner = getpid();
     }
 
+    // Another program may have changed it while it was not locked.
+    Status done = replaceable(path, &mode);
     std::string text;
-    if (Status read = readProfileFile(path, &text); !read) {
-        return read;
+    if (done) {
+        done = readProfileFile(path, &text);
     }
-    ProfileText profile = parseProfile(text);
-    reportDamagedLines(path, profile);
-    if (!change(profile)) {
-        return Status::success();
+    if (done) {
+        ProfileText profile = parseProfile(text);
+        reportDamagedLines(path, profile);
+        if (change(profile)) {
+            done = replaceFile(path, formatProfile(profile), mode);
+        }
     }
-    return replaceFile(path, formatProfile(profile));
+    if (batchDepth == 0) {
+        releaseHeld(held);
+    }
+    return done;
 }
 
 void reportProfileProblem(ProfileProblem kind, const std::string& path,

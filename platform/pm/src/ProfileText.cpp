@@ -5,12 +5,14 @@ namespace {
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
+// Carriage returns count as blanks: a line is read the same whether or not
+// it lost one when it was last written.
 std::string_view trimmed(std::string_view text) {
-    std::size_t first = text.find_first_not_of(" \t");
+    std::size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) {
         return {};
     }
-    std::size_t last = text.find_last_not_of(" \t");
+    std::size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
 }
 

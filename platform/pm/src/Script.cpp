@@ -94,98 +94,74 @@ Window* topmostDialog() {
     return nullptr;
 }
 
-// Runs one command; fails, with the reason, when the line is bad or the command fails.
-Status runCommand(const std::string& line) {
-    std::size_t space = line.find_first_of(" \t");
-    std::string verb = line.substr(0, space);
-    std::string rest = space == std::string::npos ? "" : trim(line.substr(space + 1));
-    std::istringstream words(rest);
-    std::vector<std::string> args;
-    for (std::string word; words >> word;)
-        args.push_back(word);
-
-    if (verb == "wait-paint" && args.empty()) {
+// Runs one command that parseScriptLine took; fails, with the reason, when
+// the command cannot be done now.
+Status runCommand(const ScriptLine& command) {
+    const std::string& verb = command.verb;
+    if (verb == "wait-paint") {
         script.waitingForPaint = true;
         return Status::success();
     }
-    if (verb == "sleep" && args.size() == 1) {
-        LONG ms = 0;
-        if (!parseLong(args[0], &ms) || ms < 0) {
-            return Status::failure("sleep wants milliseconds");
-        }
-        script.sleepUntil = Clock::now() + std::chrono::milliseconds(ms);
+    if (verb == "sleep") {
+        script.sleepUntil = Clock::now() + std::chrono::milliseconds(command.x);
         return Status::success();
     }
-    if (verb == "click" && args.size() == 2) {
-        LONG x = 0, y = 0;
-        if (!parseLong(args[0], &x) || !parseLong(args[1], &y)) {
-            return Status::failure("click wants X Y");
-        }
-        return clickMainClient(x, y);
-    }
-    if (verb == "click-text" && !rest.empty()) {
+    if (verb == "click")
+        return clickMainClient(command.x, command.y);
+    if (verb == "click-text") {
         for (const DrawnText& drawn : paintRecord.mainTexts) {
-            if (drawn.text == rest) {
+            if (drawn.text == command.text) {
                 return clickMainClient((drawn.box.xLeft + drawn.box.xRight) / 2,
                                        (drawn.box.yBottom + drawn.box.yTop) / 2);
             }
         }
-        return Status::failure("no text \"" + rest + "\" in the main window's last paint");
+        return Status::failure("no text \"" + command.text + "\" in the main window's last paint");
     }
-    if (verb == "click-dialog" && args.size() == 1) {
-        LONG id = 0;
-        if (!parseLong(args[0], &id) || id < 0 || id > 0xFFFF) {
-            return Status::failure("click-dialog wants a control id");
-        }
+    if (verb == "click-dialog") {
         Window* dialog = topmostDialog();
         if (dialog == nullptr) {
             return Status::failure("no dialog is open");
         }
-        Window* control = windowOf(WinWindowFromID(dialog->handle, static_cast<USHORT>(id)));
+        Window* control = windowOf(WinWindowFromID(dialog->handle, static_cast<USHORT>(command.x)));
         if (control == nullptr || !isShowing(*control)) {
-            return Status::failure("the topmost dialog has no control " + args[0]);
+            return Status::failure("the topmost dialog has no control " +
+                                   std::to_string(command.x));
         }
         POINTL c = desktopOrigin(*control);
         POINTL d = desktopOrigin(*dialog);
         clickTopLevel(dialog->handle, c.x - d.x + control->cx / 2, c.y - d.y + control->cy / 2);
         return Status::success();
     }
-    if (verb == "key" && args.size() == 1) {
-        KeyPress key;
-        if (!keyFromName(args[0], &key)) {
-            return Status::failure("unknown key " + args[0]);
-        }
-        pmInputKey(key.flags, key.character, key.virtualKey);
+    if (verb == "key") {
+        pmInputKey(command.key.flags, command.key.character, command.key.virtualKey);
         return Status::success();
     }
-    if (verb == "type" && !rest.empty()) {
-        for (unsigned char c : rest)
+    if (verb == "type") {
+        for (unsigned char c : command.text)
             pmInputKey(KC_CHAR, c, c == ' ' ? VK_SPACE : 0);
         return Status::success();
     }
-    if (verb == "frame" && args.size() == 1) {
+    if (verb == "frame") {
         Window* client = windowOf(windowSystem.mainClient);
         Window* top = client != nullptr ? topLevelOf(*client) : nullptr;
-        const ULONG change = args[0] == "minimise"   ? SWP_MINIMIZE
-                             : args[0] == "maximise" ? SWP_MAXIMIZE
-                             : args[0] == "restore"  ? SWP_RESTORE
-                                                     : 0;
-        if (top == nullptr || change == 0) {
-            return Status::failure(top == nullptr ? "there is no main window"
-                                                  : "frame wants minimise, maximise or restore");
+        const ULONG change = command.text == "minimise"   ? SWP_MINIMIZE
+                             : command.text == "maximise" ? SWP_MAXIMIZE
+                                                          : SWP_RESTORE;
+        if (top == nullptr) {
+            return Status::failure("there is no main window");
         }
         pmInputMinMax(top->handle, change);
         return Status::success();
     }
     // The user switching to another program and back, as the window
     // system reports it.
-    if (verb == "deactivate" && args.empty()) {
+    if (verb == "deactivate") {
         script.leftActive = windowSystem.active;
         if (windowOf(windowSystem.active) != nullptr)
             pmInputActivated(windowSystem.active, false);
         return Status::success();
     }
-    if (verb == "activate" && args.empty()) {
+    if (verb == "activate") {
         HWND back = script.leftActive;
         if (windowOf(back) == nullptr) {
             Window* client = windowOf(windowSystem.mainClient);
@@ -198,10 +174,63 @@ Status runCommand(const std::string& line) {
         pmInputActivated(back, true);
         return Status::success();
     }
-    if (verb == "screenshot" && args.size() == 1)
-        return writeDesktopPng(args[0]);
-    if (verb == "dump" && args.size() == 1)
-        return writeDump(args[0]);
+    if (verb == "screenshot")
+        return writeDesktopPng(command.text);
+    if (verb == "dump")
+        return writeDump(command.text);
+    return Status::failure("not a command");
+}
+
+// Reads one line into `command`; the checks that need no window.
+Status readCommand(const std::string& line, ScriptLine* command) {
+    const std::string text = trim(line);
+    if (text.empty() || text[0] == '#')
+        return Status::success();
+    std::size_t space = text.find_first_of(" \t");
+    std::string verb = text.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : trim(text.substr(space + 1));
+    std::istringstream words(rest);
+    std::vector<std::string> args;
+    for (std::string word; words >> word;)
+        args.push_back(word);
+
+    command->verb = verb;
+    if ((verb == "wait-paint" || verb == "deactivate" || verb == "activate") && args.empty())
+        return Status::success();
+    if (verb == "sleep" && args.size() == 1) {
+        if (!parseLong(args[0], &command->x) || command->x < 0)
+            return Status::failure("sleep wants milliseconds");
+        return Status::success();
+    }
+    if (verb == "click" && args.size() == 2) {
+        if (!parseLong(args[0], &command->x) || !parseLong(args[1], &command->y))
+            return Status::failure("click wants X Y");
+        return Status::success();
+    }
+    if (verb == "click-dialog" && args.size() == 1) {
+        if (!parseLong(args[0], &command->x) || command->x < 0 || command->x > 0xFFFF)
+            return Status::failure("click-dialog wants a control id");
+        return Status::success();
+    }
+    if (verb == "key" && args.size() == 1) {
+        if (!keyFromName(args[0], &command->key))
+            return Status::failure("unknown key " + args[0]);
+        return Status::success();
+    }
+    if ((verb == "click-text" || verb == "type") && !rest.empty()) {
+        command->text = rest;
+        return Status::success();
+    }
+    if (verb == "frame" && args.size() == 1) {
+        if (args[0] != "minimise" && args[0] != "maximise" && args[0] != "restore")
+            return Status::failure("frame wants minimise, maximise or restore");
+        command->text = args[0];
+        return Status::success();
+    }
+    if ((verb == "screenshot" || verb == "dump") && args.size() == 1) {
+        command->text = args[0];
+        return Status::success();
+    }
     return Status::failure("not a command");
 }
 
@@ -291,6 +320,14 @@ bool keyFromName(const std::string& name, KeyPress* key) {
     return false;
 }
 
+Status parseScriptLine(const std::string& line, ScriptLine* command) {
+    *command = ScriptLine{};
+    Status read = readCommand(line, command);
+    if (!read)
+        *command = ScriptLine{}; // a refused line is no command
+    return read;
+}
+
 void startScript() {
     const char* path = std::getenv("PM_SCRIPT");
     if (path == nullptr || *path == '\0')
@@ -329,10 +366,12 @@ int scriptAtIdle() {
     }
     while (script.next < script.lines.size()) {
         std::size_t index = script.next++;
-        std::string line = trim(script.lines[index]);
-        if (line.empty() || line[0] == '#')
+        ScriptLine command;
+        if (Status read = parseScriptLine(script.lines[index], &command); !read)
+            stopScript(index, read.reason);
+        if (command.verb.empty())
             continue;
-        if (Status ran = runCommand(line); !ran)
+        if (Status ran = runCommand(command); !ran)
             stopScript(index, ran.reason);
         if (!script.waitingForPaint)
             script.paintsSeen = paintRecord.programPassesEnded;

@@ -19,6 +19,20 @@ struct KeyPress {
 };
 bool keyFromName(const std::string& name, KeyPress* key);
 
+// One script line read into its command: `verb` names it, and what it takes
+// is in `x` and `y` (numbers), `key` or `text` (the rest of the line, or one
+// word for a file name or a frame change).
+struct ScriptLine {
+    std::string verb; // empty for a blank line or a comment
+    LONG x = 0;
+    LONG y = 0;
+    KeyPress key;
+    std::string text;
+};
+// Reads one line without running it; fails with the reason when the line is
+// not a command or its arguments are wrong, and then leaves no command.
+Status parseScriptLine(const std::string& line, ScriptLine* command);
+
 // The exit status of a run whose script cannot be read or has a bad line:
 // the error is on standard error and the program ends at once.
 inline constexpr int SCRIPT_FAILURE_STATUS = 2;

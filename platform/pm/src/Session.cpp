@@ -4,6 +4,7 @@
 #include "Frame.h"
 #include "Menu.h"
 #include "MessageQueue.h"
+#include "Profile.h"
 #include "Script.h"
 #include "TitleBar.h"
 #include "Window.h"
@@ -61,6 +62,7 @@ PCSZ pmStartupError() {
 }
 
 BOOL WinTerminate(HAB) {
+    releaseProfileLock();
     if (!windowSystem.initialised)
         return FALSE;
     windowSystem.backend->close();

@@ -220,9 +220,10 @@ void CommandSource::readerLoop() {
             // once rather than stopping at a password prompt).
             posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
                                                       POSIX_SPAWN_SETSID);
-            char shell[] = "sh", dashC[] = "-c";
+            // "--": a command that starts with a dash is still the command.
+            char shell[] = "sh", dashC[] = "-c", endOfOptions[] = "--";
             std::string text = command_;
-            char* arguments[] = {shell, dashC, text.data(), nullptr};
+            char* arguments[] = {shell, dashC, endOfOptions, text.data(), nullptr};
             spawnError =
                 posix_spawn(&pid, "/bin/sh", &actions, &attributes, arguments, environment_.data());
             posix_spawnattr_destroy(&attributes);

@@ -289,6 +289,16 @@ long newestPid(ProcCache* cache) {
     return value;
 }
 
+// How many stat files the cache may keep open: what the descriptor limit
+// leaves beside a reserve for the rest of the program.
+std::size_t descriptorBudget() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur <= FD_RESERVE)
+        return 0;
+    const rlim_t room = std::min(limit.rlim_cur - FD_RESERVE, limit.rlim_cur / 4 * 3);
+    return static_cast<std::size_t>(std::min<rlim_t>(room, 1 << 20));
+}
+
 // Opens `root` unless the cache already holds that very directory.
 bool openRoot(const char* root, ProcCache* cache) {
     struct stat now;
@@ -297,8 +307,12 @@ bool openRoot(const char* root, ProcCache* cache) {
     if (cache->rootFd >= 0 && cache->root == root) {
         struct stat held;
         if (fstat(cache->rootFd, &held) == 0 && held.st_dev == now.st_dev &&
-            held.st_ino == now.st_ino)
+            held.st_ino == now.st_ino) {
+            // A second snapshot of the same tree: from now on the caller
+            // repeats itself, and keeping the stat files open pays.
+            cache->fdBudget = descriptorBudget();
             return true;
+        }
     }
     clearProcCache(cache);
     cache->rootFd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -307,12 +321,9 @@ bool openRoot(const char* root, ProcCache* cache) {
     cache->root = root;
     cache->loadavgFd = openat(cache->rootFd, "loadavg", O_RDONLY | O_CLOEXEC);
     cache->newestPid = -1;
-    rlimit limit{};
+    // A first snapshot keeps nothing open: a caller that takes one and ends
+    // (qv, procsnap) would only pay for a larger descriptor table.
     cache->fdBudget = 0;
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur > FD_RESERVE) {
-        const rlim_t room = std::min(limit.rlim_cur - FD_RESERVE, limit.rlim_cur / 4 * 3);
-        cache->fdBudget = static_cast<std::size_t>(std::min<rlim_t>(room, 1 << 20));
-    }
     return true;
 }
 

@@ -267,6 +267,15 @@ gate never
                                  "\" ended with status 3; starting it again\n");
 }
 
+// The command is the shell's command text even when it starts with a dash,
+// never an option of the shell.
+TEST_F(CommandSource, ACommandStartingWithADashIsRunAsACommand) {
+    std::ofstream(at("a.cap")) << captureOf(11, "alpha");
+    setenv("PROCSTATUS_COMMAND",
+           ("-no-such-program 2>/dev/null; cat " + at("a.cap") + "; exec sleep 600").c_str(), 1);
+    EXPECT_EQ(call().name, "alpha");
+}
+
 TEST_F(CommandSource, TheCommandRunsAloneInItsOwnSession) {
     std::ofstream(at("a.cap")) << captureOf(11, "alpha");
     // This process ignores SIGPIPE, as qv does; the command must not.

@@ -1,6 +1,7 @@
 // The headless backend: no display and no input of its own; the top-level
 // windows are laid onto a desktop picture in memory when one is asked for.
 #include "Backend.h"
+#include "Environment.h"
 #include "pm/types.h"
 
 #include <cstdio>
@@ -11,23 +12,21 @@ namespace {
 
 constexpr SIZEL DEFAULT_DESKTOP{1024, 768};
 
-SIZEL parseDesktopSize() {
+SIZEL desktopSizeSetting() {
     const char* text = std::getenv("PM_DESKTOP");
     if (text == nullptr || *text == '\0')
         return DEFAULT_DESKTOP;
-    int width = 0;
-    int height = 0;
-    char rest = '\0';
-    if (std::sscanf(text, "%dx%d%c", &width, &height, &rest) == 2 && width > 0 && height > 0 &&
-        width <= 16384 && height <= 16384)
-        return SIZEL{width, height};
+    long width = 0;
+    long height = 0;
+    if (parseDesktopSize(text, &width, &height))
+        return SIZEL{static_cast<LONG>(width), static_cast<LONG>(height)};
     std::fprintf(stderr, "pm: PM_DESKTOP=%s is not WIDTHxHEIGHT; using %ldx%ld\n", text,
                  static_cast<long>(DEFAULT_DESKTOP.cx), static_cast<long>(DEFAULT_DESKTOP.cy));
     return DEFAULT_DESKTOP;
 }
 
 SIZEL headlessDesktopSize() {
-    static const SIZEL size = parseDesktopSize();
+    static const SIZEL size = desktopSizeSetting();
     return size;
 }
 

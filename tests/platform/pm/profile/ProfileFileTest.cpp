@@ -1,7 +1,10 @@
+#include "Profile.h"
 #include "ProfileFixture.h"
 #include "pm/profile.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -112,7 +115,9 @@ TEST_F(ProfileTest, FailedWriteInAReadOnlyFolderLeavesTheOldFile) {
     ASSERT_TRUE(write("INTERVAL", {2, 0}));
     fs::remove(folder / "profile.ini.lock");
     std::string before = contents(file);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    // The file itself may be written by anyone: only the folder stops it.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                              fs::perms::others_write);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
     // Root writes anywhere; the child gives that up first.
@@ -177,6 +182,50 @@ TEST_F(ProfileTest, ProgramsWritingAtOnceLoseNothing) {
                 << name;
         }
     }
+}
+
+// Whether another program could take the profile's lock now.
+bool lockIsFree(const fs::path& lockFile) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+        _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The writes made while a message is handled keep the lock between them, so
+// that another program's save cannot land in the middle; outside a batch
+// each write lets it go at once.
+TEST_F(ProfileTest, ABatchHoldsTheLockUntilItEnds) {
+    const fs::path lockFile = folder / "profile.ini.lock";
+    ASSERT_TRUE(write("INTERVAL", {1, 0}));
+    EXPECT_TRUE(lockIsFree(lockFile));
+    {
+        ProfileBatch outer;
+        {
+            ProfileBatch inner;
+            ASSERT_TRUE(write("INTERVAL", {2, 0}));
+            ASSERT_TRUE(write("FONTSIZE", {80, 0}));
+        }
+        EXPECT_FALSE(lockIsFree(lockFile)) << "let go by a nested batch";
+        ASSERT_TRUE(write("LINECOLOUR", {1, 2, 3, 0}));
+        EXPECT_FALSE(lockIsFree(lockFile));
+    }
+    EXPECT_TRUE(lockIsFree(lockFile));
+    {
+        ProfileBatch batch;
+        ASSERT_TRUE(write("INTERVAL", {3, 0}));
+        releaseProfileLock(); // the program went idle inside the handler
+        EXPECT_TRUE(lockIsFree(lockFile));
+        ASSERT_TRUE(write("INTERVAL", {4, 0}));
+        EXPECT_FALSE(lockIsFree(lockFile));
+    }
+    EXPECT_TRUE(lockIsFree(lockFile));
+    EXPECT_EQ(read("INTERVAL"), (Bytes{4, 0}));
+    EXPECT_EQ(read("FONTSIZE"), (Bytes{80, 0}));
 }
 
 TEST_F(ProfileTest, ALinkedProfileStaysALink) {
