@@ -1,8 +1,11 @@
 // "~Yes" in the confirmation ends a real process: two copies of sleep that
 // this test starts, one of them clicked and terminated, the other left alone.
+// And "~Yes" ends nothing where it must not: a pid that another process took
+// after the snapshot, a process of another user that the system will not let
+// us end, a process of a replayed capture.
 //
 // ormic reads a view of the live /proc that holds only this test's line of
-// ancestors and the two sleepers (links to their real entries), so that the
+// ancestors and the sleepers (links to their real entries), so that the
 // click can only find the process it names and nothing else on the machine
 // is ever in reach. The termination itself is the real one.
 #include "COLOUR.h"
@@ -48,6 +51,26 @@ pid_t startSleeper(const fs::path& program) {
     return startProgram(program.string(), {.arguments = {"120"}});
 }
 
+// A view of /proc that shows only `shown` and this test's line of ancestors.
+fs::path makeProcView(const fs::path& folder, std::vector<pid_t> shown) {
+    const fs::path view = folder / "proc";
+    fs::create_directory(view);
+    fs::create_symlink("/proc/loadavg", view / "loadavg");
+    for (pid_t p = getpid(); p > 0; p = parentOf(p))
+        shown.push_back(p);
+    for (pid_t p : shown)
+        fs::create_symlink("/proc/" + std::to_string(p), view / std::to_string(p));
+    return view;
+}
+
+// The first of the usual places that holds `program`, or "".
+std::string systemProgram(const std::string& program) {
+    for (const char* folder : {"/usr/bin/", "/bin/", "/usr/sbin/", "/sbin/"})
+        if (fs::exists(folder + program))
+            return folder + program;
+    return "";
+}
+
 class TerminateLive : public testing::Test {
   protected:
     OrmicRun ormic;
@@ -73,15 +96,8 @@ class TerminateLive : public testing::Test {
             victimReaped = true;
         });
 
-        const fs::path view = ormic.folder / "proc";
-        fs::create_directory(view);
-        fs::create_symlink("/proc/loadavg", view / "loadavg");
-        std::vector<pid_t> shown{victim, bystander};
-        for (pid_t p = getpid(); p > 0; p = parentOf(p))
-            shown.push_back(p);
-        for (pid_t p : shown)
-            fs::create_symlink("/proc/" + std::to_string(p), view / std::to_string(p));
-        ormic.environment["PROCSTATUS_PROC"] = view.string();
+        ormic.environment["PROCSTATUS_PROC"] =
+            makeProcView(ormic.folder, {victim, bystander}).string();
     }
 
     void TearDown() override {
@@ -150,6 +166,193 @@ TEST_F(TerminateLive, YesEndsTheClickedProcessAndNoOther) {
     ASSERT_NE(last, passes.rend());
     EXPECT_TRUE(last->hasText(bystanderName));
     EXPECT_FALSE(last->hasText(victimName));
+}
+
+// The terminating steps of a script, with dumps before and after "~Yes";
+// then a menu dialog brings a fresh snapshot and a full picture (the pause
+// only leaves a wrongly signalled process time to end).
+std::vector<std::string> yesSteps(const OrmicRun& ormic, const std::string& name) {
+    return {"wait-paint",
+            "click-text " + name,
+            "dump " + ormic.path("info.txt"),
+            "click-dialog " + std::to_string(IDC_TERMINATE),
+            "click-dialog " + std::to_string(DID_OK),
+            "dump " + ormic.path("after.txt"),
+            "sleep 300",
+            "key Alt+O",
+            "key a",
+            "key Enter",
+            "key F3"};
+}
+
+TEST_F(TerminateLive, YesOnACaptureOfThisMachineEndsNothing) {
+    // The capture holds the very pids and start times of the live sleepers,
+    // so only the kind of snapshot tells the two apart.
+    const std::string procsnap = PROCSNAP_PATH;
+    const std::string capture = ormic.path("here.cap");
+    const pid_t writer =
+        startProgram(procsnap, {.arguments = {capture},
+                                .set = {{"PROCSTATUS_PROC", ormic.environment["PROCSTATUS_PROC"]}},
+                                .withoutPlatformSettings = true});
+    ASSERT_EQ(waitForProgram(writer), 0);
+    ormic.environment.erase("PROCSTATUS_PROC");
+    ormic.environment["PROCSTATUS_CAPTURE"] = capture;
+
+    ASSERT_EQ(ormic.run(yesSteps(ormic, victimName)), 0) << ormic.output;
+    const Dump info = ormic.dump("info.txt");
+    ASSERT_NE(info.topmost(), nullptr);
+    ASSERT_EQ(info.topmost()->id, IDD_PROCESSINFO);
+    EXPECT_EQ(info.topmost()->control(IDC_PROCESS_NAME).text, victimName);
+    EXPECT_FALSE(ormic.dump("after.txt").hasWindow(IDD_PROCESSINFO));
+    EXPECT_FALSE(victimReaped) << victimName << " was ended from a capture";
+    EXPECT_TRUE(programRunning(victim));
+    EXPECT_TRUE(programRunning(bystander));
+}
+
+// A process of another user (nobody), clicked in an ormic that runs under a
+// third uid that is not root: the system refuses the signal, the dialogs
+// close as after any "~Yes", and the process runs on.
+TEST(TerminateOtherUser, YesOnAProcessTheSystemWillNotEndLeavesItRunning) {
+    const std::string setpriv = systemProgram("setpriv");
+    if (getuid() != 0 || setpriv.empty())
+        GTEST_SKIP() << "needs root and setpriv to run two other users";
+    const std::string ormicUid = "61001", nobody = "65534";
+    const std::vector<std::string> asOrmicUser{"--reuid=" + ormicUid, "--regid=" + ormicUid,
+                                               "--clear-groups"};
+
+    OrmicRun ormic;
+    // The folder must be ormic's to write and everyone's to read.
+    ASSERT_EQ(chown(ormic.folder.c_str(), 61001, 61001), 0);
+    fs::permissions(ormic.folder, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    const std::string name = "other" + std::to_string(getpid() % 100000);
+    fs::copy_file(fs::exists("/bin/sleep") ? "/bin/sleep" : "/usr/bin/sleep", ormic.folder / name);
+    const pid_t victim = startProgram(
+        setpriv, {.arguments = {"--reuid=" + nobody, "--regid=" + nobody, "--clear-groups",
+                                (ormic.folder / name).string(), "120"}});
+    struct Reap {
+        pid_t pid;
+        ~Reap() { stopProgram(pid); }
+    } reap{victim};
+    ASSERT_TRUE(waitUntil([&] {
+        std::ifstream status("/proc/" + std::to_string(victim) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("Uid:", 0) == 0)
+                return line.find(nobody) != std::string::npos;
+        return false;
+    }));
+    // The refusal is the system's: ormic's user may not signal nobody.
+    std::vector<std::string> probe = asOrmicUser;
+    probe.insert(probe.end(), {systemProgram("kill"), "-0", std::to_string(victim)});
+    if (probe[3].empty())
+        GTEST_SKIP() << "no kill program to check the refusal with";
+    ASSERT_NE(waitForProgram(startProgram(setpriv, {.arguments = probe})), 0);
+
+    for (const char* file : {"profile.ini", "trace.txt", "script.txt"}) {
+        std::ofstream(ormic.path(file)).flush();
+        ASSERT_EQ(chown(ormic.path(file).c_str(), 61001, 61001), 0);
+    }
+    ormic.environment["PROCSTATUS_PROC"] = makeProcView(ormic.folder, {victim}).string();
+    ormic.launcher = {setpriv};
+    ormic.launcher.insert(ormic.launcher.end(), asOrmicUser.begin(), asOrmicUser.end());
+    ASSERT_EQ(ormic.run(yesSteps(ormic, name)), 0) << ormic.output;
+
+    const Dump info = ormic.dump("info.txt");
+    ASSERT_NE(info.topmost(), nullptr);
+    ASSERT_EQ(info.topmost()->id, IDD_PROCESSINFO);
+    EXPECT_EQ(info.topmost()->control(IDC_PROCESS_NAME).text, name);
+    EXPECT_FALSE(ormic.dump("after.txt").hasWindow(IDD_PROCESSINFO));
+    EXPECT_TRUE(programRunning(victim)) << name << " was ended";
+    EXPECT_EQ(ormic.output, "") << "the refusal is not reported";
+}
+
+// In a pid namespace of its own, where the test hands out pids itself: the
+// clicked process ends after the snapshot and a new process takes its pid
+// (under the same name) before "~Yes". The new process must not be signalled.
+TEST(TerminateReusedPid, YesAfterThePidWasTakenByAnotherProcessEndsNothing) {
+    const std::string unshare = systemProgram("unshare");
+    if (getuid() != 0 || unshare.empty())
+        GTEST_SKIP() << "needs root and unshare for a pid namespace";
+    TempFolder probeFolder("pidns");
+    const pid_t probe =
+        startProgram(unshare, {.arguments = {"--pid", "--fork", "--mount-proc", "/bin/sh", "-c",
+                                             "echo 41 > /proc/sys/kernel/ns_last_pid"},
+                               .outputFile = (probeFolder / "probe.txt").string(),
+                               .errorFile = (probeFolder / "probe.txt").string()});
+    if (waitForProgram(probe) != 0)
+        GTEST_SKIP() << "a pid namespace with its own ns_last_pid is refused here: "
+                     << readFile(probeFolder / "probe.txt");
+
+    OrmicRun ormic;
+    const std::string name = "reused" + std::to_string(getpid() % 100000);
+    fs::copy_file(fs::exists("/bin/sleep") ? "/bin/sleep" : "/usr/bin/sleep", ormic.folder / name);
+    // Runs as the namespace's first process; the swap takes no pid between
+    // the end of the clicked process and the start of the new one.
+    const std::string swap = R"(
+folder=$1; program=$2; ormic=$3
+"$program" 120 &
+victim=$!
+echo $victim > "$folder/victim.pid"
+"$ormic" &
+ormic=$!
+i=0
+while [ ! -s "$folder/confirm.txt" ] && [ $i -lt 1200 ] && ! grep -q ') Z' /proc/$ormic/stat; do
+  sleep 0.1
+  i=$((i + 1))
+done
+kill -KILL $victim
+wait $victim
+echo $((victim - 1)) > /proc/sys/kernel/ns_last_pid
+"$program" 121 &
+new=$!
+: > "$folder/swapped"
+echo $new > "$folder/new.pid"
+wait $ormic
+echo $? > "$folder/ormic.status"
+if kill -0 $new && ! grep -q ') Z' /proc/$new/stat; then echo running; else echo ended; fi > "$folder/new.txt"
+kill -KILL $new
+wait $new
+echo $? >> "$folder/new.txt"
+exit 0
+)";
+    writeFileAtomically(ormic.folder / "swap.sh", swap);
+    ormic.launcher = {unshare,
+                      "--pid",
+                      "--fork",
+                      "--mount-proc",
+                      "/bin/sh",
+                      ormic.path("swap.sh"),
+                      ormic.folder.string(),
+                      ormic.path(name)};
+    // The script leaves the swap plenty of time between the confirmation and
+    // "~Yes"; the order is checked afterwards, not assumed.
+    ASSERT_EQ(
+        ormic.run({"wait-paint", "click-text " + name, "dump " + ormic.path("info.txt"),
+                   "click-dialog " + std::to_string(IDC_TERMINATE),
+                   "dump " + ormic.path("confirm.txt"), "sleep 4000",
+                   "click-dialog " + std::to_string(DID_OK), "dump " + ormic.path("after.txt"),
+                   "sleep 300", "key Alt+O", "key a", "key Enter", "key F3"},
+                  180),
+        0)
+        << ormic.output;
+
+    const std::string victim = readFile(ormic.folder / "victim.pid");
+    ASSERT_FALSE(victim.empty());
+    ASSERT_EQ(readFile(ormic.folder / "new.pid"), victim) << "the pid was not handed out again";
+    const Dump info = ormic.dump("info.txt");
+    ASSERT_NE(info.topmost(), nullptr);
+    ASSERT_EQ(info.topmost()->id, IDD_PROCESSINFO);
+    EXPECT_EQ(info.topmost()->control(IDC_PROCESS_NAME).text, name);
+    EXPECT_EQ(info.topmost()->control(IDC_PID).text + "\n", victim);
+    ASSERT_TRUE(ormic.dump("confirm.txt").hasWindow(IDD_CONFIRMKILL));
+    // "~Yes" came after the swap.
+    ASSERT_LT(fs::last_write_time(ormic.folder / "swapped"),
+              fs::last_write_time(ormic.folder / "after.txt"));
+    EXPECT_FALSE(ormic.dump("after.txt").hasWindow(IDD_PROCESSINFO));
+    EXPECT_EQ(readFile(ormic.folder / "ormic.status"), "0\n") << ormic.output;
+    // Still running when ormic ended, then ended by our SIGKILL: 128 + 9.
+    EXPECT_EQ(readFile(ormic.folder / "new.txt"), "running\n137\n");
 }
 
 } // namespace

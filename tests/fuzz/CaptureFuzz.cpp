@@ -39,14 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Replayed where the programs keep their buffer, and at another base.
     for (const std::uint16_t base : {STATUS_SEGMENT_BASE, std::uint16_t{0x4000}}) {
         const std::uint16_t room = static_cast<std::uint16_t>(65536 - base);
-        std::string error;
-        const std::uint16_t code =
-            replayCapture(file.data(), file.size(), FarPointer{segment.data(), base}, room, &error);
-        if (code != PROCSTATUS_NO_ERROR) {
+        const ReplayResult replayed =
+            replayCapture(file.data(), file.size(), FarPointer{segment.data(), base}, room);
+        if (replayed.code != PROCSTATUS_NO_ERROR) {
+            const std::string& error = replayed.status.reason;
             if (error.empty() || error.find('\n') != std::string::npos)
                 __builtin_trap();
             continue;
         }
+        if (!replayed.status.ok())
+            __builtin_trap(); // success carries no reason
         const StatusBufferView buffer{segment.data() + base, room, base};
         const ChainEnd end = walkStatusChain(buffer, [&](const StatusRecord& record) {
             if (record.type != RECORD_MODULE)

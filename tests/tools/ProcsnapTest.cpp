@@ -44,11 +44,9 @@ TEST_F(Procsnap, WritesTheSnapshotAsACompactCapture) {
     // Two processes, two modules, three threads and the end; nothing else.
     EXPECT_EQ(file.size(), 16u + 2 * 24 + (14 + 5) + (14 + 6) + 3 * 18 + 4);
     std::vector<std::uint8_t> segment(65536);
-    std::string error;
-    ASSERT_EQ(replayCapture(file.data(), file.size(), FarPointer{segment.data(), 256},
-                            STATUS_BUFFER_SIZE, &error),
-              PROCSTATUS_NO_ERROR)
-        << error;
+    const ReplayResult replayed = replayCapture(
+        file.data(), file.size(), FarPointer{segment.data(), 256}, STATUS_BUFFER_SIZE);
+    ASSERT_EQ(replayed.code, PROCSTATUS_NO_ERROR) << replayed.status.reason;
     const DecodedChain chain =
         decodeChain(StatusBufferView{segment.data() + 256, STATUS_BUFFER_SIZE, 256});
     EXPECT_EQ(chain.order, "PPMMTTT");
@@ -199,11 +197,9 @@ struct Stream {
 
 DecodedChain replayed(const std::vector<std::uint8_t>& capture) {
     std::vector<std::uint8_t> segment(65536);
-    std::string error;
-    EXPECT_EQ(replayCapture(capture.data(), capture.size(), FarPointer{segment.data(), 256},
-                            STATUS_BUFFER_SIZE, &error),
-              PROCSTATUS_NO_ERROR)
-        << error;
+    const ReplayResult replayed = replayCapture(
+        capture.data(), capture.size(), FarPointer{segment.data(), 256}, STATUS_BUFFER_SIZE);
+    EXPECT_EQ(replayed.code, PROCSTATUS_NO_ERROR) << replayed.status.reason;
     return decodeChain(StatusBufferView{segment.data() + 256, STATUS_BUFFER_SIZE, 256});
 }
 

@@ -43,25 +43,22 @@ const char* readSide(const char* text, long most, long* side) {
 
 // A file name the system can take: not longer than a path or, between its
 // slashes, a name may be.
-bool nameFits(const char* path, std::string* why) {
+Status nameFits(const char* path) {
     const std::size_t length = std::strlen(path);
-    if (length >= PATH_MAX) {
-        *why = std::to_string(length) + " characters, more than the " +
-               std::to_string(PATH_MAX - 1) + " a file name may have";
-        return false;
-    }
+    if (length >= PATH_MAX)
+        return Status::failure(std::to_string(length) + " characters, more than the " +
+                               std::to_string(PATH_MAX - 1) + " a file name may have");
     for (const char* part = path; *part != '\0';) {
         const char* slash = std::strchr(part, '/');
         const std::size_t size =
             slash != nullptr ? static_cast<std::size_t>(slash - part) : std::strlen(part);
-        if (size > NAME_MAX) {
-            *why = "a part of " + std::to_string(size) + " characters, more than the " +
-                   std::to_string(NAME_MAX) + " a name between slashes may have";
-            return false;
-        }
+        if (size > NAME_MAX)
+            return Status::failure("a part of " + std::to_string(size) +
+                                   " characters, more than the " + std::to_string(NAME_MAX) +
+                                   " a name between slashes may have");
         part += size + (slash != nullptr);
     }
-    return true;
+    return Status::success();
 }
 
 // A file the program is to create or replace: its folder must let it.
@@ -119,9 +116,11 @@ Status checkPlatformEnvironment() {
         const char* value = std::getenv(name);
         if (value != nullptr && *value == '\0')
             return Status::failure(std::string(name) + " is set but empty; it accepts a file name");
-        if (std::string why; value != nullptr && !nameFits(value, &why))
-            return Status::failure(std::string(name) + " is too long for a file name (" + why +
-                                   ")");
+        if (value == nullptr)
+            continue;
+        if (Status fits = nameFits(value); !fits)
+            return Status::failure(std::string(name) + " is too long for a file name (" +
+                                   fits.reason + ")");
     }
     if (const char* path = std::getenv("PM_SCREENSHOT"); path != nullptr) {
         if (Status writable = writablePath(path); !writable)

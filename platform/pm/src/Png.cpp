@@ -40,19 +40,18 @@ struct PngWriter {
 
 // libpng reports errors by longjmp back into this function; every local is set
 // before the setjmp and not changed after it, so all of them survive the jump,
-// and the writer outlives it.
-bool writeRows(std::FILE* file, const Surface& surface, bool withAlpha, PngFailure* failure) {
-    PngWriter writer(failure);
-    if (writer.png == nullptr || writer.info == nullptr) {
-        failure->message = "out of memory";
-        return false;
-    }
+// and the writer outlives it. A failure says libpng's reason.
+Status writeRows(std::FILE* file, const Surface& surface, bool withAlpha) {
+    PngFailure failure;
+    PngWriter writer(&failure);
+    if (writer.png == nullptr || writer.info == nullptr)
+        return Status::failure("out of memory");
     png_structp png = writer.png;
     png_infop info = writer.info;
     const int channels = withAlpha ? 4 : 3;
     std::vector<png_byte> row(static_cast<std::size_t>(surface.width) * channels);
     if (setjmp(png_jmpbuf(png)))
-        return false;
+        return Status::failure(failure.message);
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width),
                  static_cast<png_uint_32>(surface.height), 8,
@@ -74,7 +73,7 @@ bool writeRows(std::FILE* file, const Surface& surface, bool withAlpha, PngFailu
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
-    return true;
+    return Status::success();
 }
 
 } // namespace
@@ -93,19 +92,14 @@ Status writePng(const Surface& surface, const std::string& path, bool withAlpha)
     UniqueFile file(std::fopen(temporary.c_str(), "wb"));
     if (!file)
         return fail(std::strerror(errno));
-    PngFailure failure;
-    bool written = writeRows(file.get(), surface, withAlpha, &failure);
-    if (Status closed = closeWritten(file, path); !closed && written) {
-        written = false;
-        failure.message = std::strerror(errno);
-    }
-    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        written = false;
-        failure.message = std::strerror(errno);
-    }
+    Status written = writeRows(file.get(), surface, withAlpha);
+    if (Status closed = closeWritten(file, path); !closed && written)
+        written = Status::failure(std::strerror(closed.systemError));
+    if (written && std::rename(temporary.c_str(), path.c_str()) != 0)
+        written = Status::failure(std::strerror(errno));
     if (!written) {
         std::remove(temporary.c_str());
-        return fail(failure.message);
+        return fail(written.reason);
     }
     return Status::success();
 }

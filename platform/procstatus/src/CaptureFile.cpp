@@ -78,65 +78,53 @@ void relocate(std::uint8_t* copy, const std::uint8_t* original, std::size_t fiel
 
 } // namespace
 
-bool checkCaptureHeader(const std::uint8_t* header, std::uint16_t* segmentBase,
-                        std::uint32_t* bufferLength, std::string* error) {
-    if (std::memcmp(header, CAPTURE_MAGIC, sizeof CAPTURE_MAGIC) != 0) {
-        *error = "not a capture file (bad magic)";
-        return false;
-    }
+Status checkCaptureHeader(const std::uint8_t* header, std::uint16_t* segmentBase,
+                          std::uint32_t* bufferLength) {
+    if (std::memcmp(header, CAPTURE_MAGIC, sizeof CAPTURE_MAGIC) != 0)
+        return Status::failure("not a capture file (bad magic)");
     *segmentBase = readWord(header + 8);
     *bufferLength = readLong(header + 12);
-    if (*bufferLength > CAPTURE_BUFFER_MAX) {
-        *error = "buffer length " + std::to_string(*bufferLength) + " exceeds 65536";
-        return false;
-    }
-    if (*segmentBase + *bufferLength > CAPTURE_BUFFER_MAX) {
-        *error = "the buffer runs past the end of its segment";
-        return false;
-    }
-    return true;
+    if (*bufferLength > CAPTURE_BUFFER_MAX)
+        return Status::failure("buffer length " + std::to_string(*bufferLength) + " exceeds 65536");
+    if (*segmentBase + *bufferLength > CAPTURE_BUFFER_MAX)
+        return Status::failure("the buffer runs past the end of its segment");
+    return Status::success();
 }
 
 namespace {
 
 // The header checks and the length of the whole image, shared by the
 // replaying and the checking of a capture.
-bool checkCaptureImage(const std::uint8_t* file, std::size_t length, std::uint16_t* captureBase,
-                       std::uint32_t* bufferLength, std::string* error) {
-    if (length < CAPTURE_HEADER_SIZE) {
-        *error = "too short for a capture header";
-        return false;
-    }
-    if (!checkCaptureHeader(file, captureBase, bufferLength, error))
-        return false;
-    if (length - CAPTURE_HEADER_SIZE != *bufferLength) {
-        *error = "buffer length " + std::to_string(*bufferLength) + " does not match the " +
-                 std::to_string(length - CAPTURE_HEADER_SIZE) + " bytes that follow the header";
-        return false;
-    }
-    return true;
+Status checkCaptureImage(const std::uint8_t* file, std::size_t length, std::uint16_t* captureBase,
+                         std::uint32_t* bufferLength) {
+    if (length < CAPTURE_HEADER_SIZE)
+        return Status::failure("too short for a capture header");
+    if (Status header = checkCaptureHeader(file, captureBase, bufferLength); !header)
+        return header;
+    if (length - CAPTURE_HEADER_SIZE != *bufferLength)
+        return Status::failure(
+            "buffer length " + std::to_string(*bufferLength) + " does not match the " +
+            std::to_string(length - CAPTURE_HEADER_SIZE) + " bytes that follow the header");
+    return Status::success();
 }
 
 } // namespace
 
-bool checkCapture(const std::uint8_t* file, std::size_t length, std::string* error) {
+Status checkCapture(const std::uint8_t* file, std::size_t length) {
     std::uint16_t captureBase = 0;
     std::uint32_t bufferLength = 0;
-    if (!checkCaptureImage(file, length, &captureBase, &bufferLength, error))
-        return false;
-    const Status chain = checkChain(
-        StatusBufferView{file + CAPTURE_HEADER_SIZE, bufferLength, captureBase}, nullptr);
-    if (!chain)
-        *error = chain.reason;
-    return chain.ok();
+    if (Status image = checkCaptureImage(file, length, &captureBase, &bufferLength); !image)
+        return image;
+    return checkChain(StatusBufferView{file + CAPTURE_HEADER_SIZE, bufferLength, captureBase},
+                      nullptr);
 }
 
-std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPointer buffer,
-                            std::uint16_t size, std::string* error) {
+ReplayResult replayCapture(const std::uint8_t* file, std::size_t length, FarPointer buffer,
+                           std::uint16_t size) {
     std::uint16_t captureBase = 0;
     std::uint32_t bufferLength = 0;
-    if (!checkCaptureImage(file, length, &captureBase, &bufferLength, error))
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
+    if (Status image = checkCaptureImage(file, length, &captureBase, &bufferLength); !image)
+        return ReplayResult::failure(PROCSTATUS_ERROR_BAD_CAPTURE, std::move(image.reason));
     // A buffer longer than the caller's replays when its chain, records and
     // names all lie in the caller's bytes: only those are copied.
     const std::size_t kept = std::min<std::size_t>(bufferLength, size);
@@ -144,14 +132,15 @@ std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPoi
     std::vector<std::size_t> positions;
     if (Status chain = checkChain(StatusBufferView{original, kept, captureBase}, &positions);
         !chain) {
-        *error = chain.reason;
-        if (*error == NO_MEMORY)
-            return PROCSTATUS_ERROR_MEMORY;
+        if (chain.reason == NO_MEMORY)
+            return ReplayResult::failure(PROCSTATUS_ERROR_MEMORY, std::move(chain.reason));
         if (kept < bufferLength)
-            *error = "the captured buffer (" + std::to_string(bufferLength) +
-                     " bytes) is larger than the caller's (" + std::to_string(size) +
-                     " bytes), and in the caller's bytes " + *error;
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
+            return ReplayResult::failure(PROCSTATUS_ERROR_BAD_CAPTURE,
+                                         "the captured buffer (" + std::to_string(bufferLength) +
+                                             " bytes) is larger than the caller's (" +
+                                             std::to_string(size) +
+                                             " bytes), and in the caller's bytes " + chain.reason);
+        return ReplayResult::failure(PROCSTATUS_ERROR_BAD_CAPTURE, std::move(chain.reason));
     }
 
     std::uint8_t* target = buffer.segment + buffer.offset;
@@ -164,20 +153,16 @@ std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPoi
     }
     // Records that share bytes could be spoilt by relocation; say so rather
     // than hand on a chain the readers cannot follow.
-    if (Status chain = checkChain(StatusBufferView{target, kept, buffer.offset}, nullptr); !chain) {
-        *error = "overlapping records: " + chain.reason;
-        return PROCSTATUS_ERROR_BAD_CAPTURE;
-    }
-    return PROCSTATUS_NO_ERROR;
+    if (Status chain = checkChain(StatusBufferView{target, kept, buffer.offset}, nullptr); !chain)
+        return ReplayResult::failure(PROCSTATUS_ERROR_BAD_CAPTURE,
+                                     "overlapping records: " + chain.reason);
+    return ReplayResult::success();
 }
 
-std::uint16_t replayCaptureFile(const char* path, FarPointer buffer, std::uint16_t size,
-                                std::string* error) {
+ReplayResult replayCaptureFile(const char* path, FarPointer buffer, std::uint16_t size) {
     const UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
-    if (!fd) {
-        *error = std::string("cannot open: ") + std::strerror(errno);
-        return PROCSTATUS_ERROR_READ;
-    }
+    if (!fd)
+        return ReplayResult{PROCSTATUS_ERROR_READ, Status::fromErrno("cannot open")};
     // One byte more than the largest capture, so a longer file shows.
     static std::uint8_t file[CAPTURE_HEADER_SIZE + CAPTURE_BUFFER_MAX + 1];
     std::size_t length = 0;
@@ -186,14 +171,13 @@ std::uint16_t replayCaptureFile(const char* path, FarPointer buffer, std::uint16
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            *error = std::string("cannot read: ") + std::strerror(errno);
-            return PROCSTATUS_ERROR_READ;
+            return ReplayResult{PROCSTATUS_ERROR_READ, Status::fromErrno("cannot read")};
         }
         if (got == 0)
             break;
         length += static_cast<std::size_t>(got);
     }
-    return replayCapture(file, length, buffer, size, error);
+    return replayCapture(file, length, buffer, size);
 }
 
 Status writeCapture(int fd, const std::uint8_t* buffer, std::size_t length,

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -28,28 +29,48 @@ constexpr std::chrono::milliseconds EXIT_GRACE{1000};
 
 // Moves a descriptor above the standard three, so that the child's own
 // standard descriptors can never be one of them.
-int aboveStandard(int fd) {
-    if (fd > STDERR_FILENO)
-        return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fd);
-    return moved;
+Status aboveStandard(UniqueFd* fd, const char* what) {
+    if (fd->get() > STDERR_FILENO)
+        return Status::success();
+    UniqueFd moved(fcntl(fd->get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    if (!moved)
+        return Status::fromErrno(what);
+    *fd = std::move(moved);
+    return Status::success();
 }
 
-bool makePipe(int* readEnd, int* writeEnd) {
+// A pipe whose ends are both above the standard three; `what` leads a
+// failure's reason.
+Status makePipe(const char* what, UniqueFd* readEnd, UniqueFd* writeEnd) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
-        return false;
-    *readEnd = aboveStandard(ends[0]);
-    *writeEnd = aboveStandard(ends[1]);
-    if (*readEnd >= 0 && *writeEnd >= 0)
-        return true;
-    if (*readEnd >= 0)
-        close(*readEnd);
-    if (*writeEnd >= 0)
-        close(*writeEnd);
-    return false;
+        return Status::fromErrno(what);
+    UniqueFd reading(ends[0]), writing(ends[1]);
+    if (Status moved = aboveStandard(&reading, what); !moved)
+        return moved;
+    if (Status moved = aboveStandard(&writing, what); !moved)
+        return moved;
+    *readEnd = std::move(reading);
+    *writeEnd = std::move(writing);
+    return Status::success();
 }
+
+// The file actions and attributes of one start of the command, released
+// once it has started.
+struct SpawnSettings {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    SpawnSettings() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSettings() {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+};
 
 // True once `pid` has ended, without reaping it (so that its pid cannot be
 // given to another process while anyone may still signal it); false when it
@@ -104,8 +125,8 @@ CommandSource::CommandSource(std::string command, CommandTiming timing)
     newest_.resize(CAPTURE_MAX);
     pending_.resize(CAPTURE_MAX);
 
-    if (!makePipe(&wakeRead_, &wakeWrite_)) {
-        fail(std::string("cannot be read: ") + std::strerror(errno), PROCSTATUS_ERROR_READ);
+    if (Status piped = makePipe("cannot be read", &wakeRead_, &wakeWrite_); !piped) {
+        fail(piped.reason, PROCSTATUS_ERROR_READ);
         return;
     }
     // The reader takes no signal meant for the program.
@@ -124,19 +145,15 @@ CommandSource::~CommandSource() {
     endCommand();
     if (reader_.joinable())
         reader_.join();
-    if (wakeRead_ >= 0)
-        close(wakeRead_);
-    if (wakeWrite_ >= 0)
-        close(wakeWrite_);
 }
 
 void CommandSource::endCommand() {
     std::lock_guard<std::mutex> hold(lock_);
     if (!stopping_) {
         stopping_ = true;
-        if (wakeWrite_ >= 0) {
+        if (wakeWrite_) {
             const char byte = 0;
-            (void)!write(wakeWrite_, &byte, 1);
+            (void)!write(wakeWrite_.get(), &byte, 1);
         }
     }
     if (child_ > 0)
@@ -151,8 +168,7 @@ void CommandSource::fail(const std::string& reason, std::uint16_t code) {
     changed_.notify_all();
 }
 
-std::uint16_t CommandSource::replay(FarPointer buffer, std::uint16_t size, std::string* report) {
-    report->clear();
+ReplayResult CommandSource::replay(FarPointer buffer, std::uint16_t size) {
     std::unique_lock<std::mutex> hold(lock_);
     if (firstCall_) {
         firstCall_ = false;
@@ -163,13 +179,11 @@ std::uint16_t CommandSource::replay(FarPointer buffer, std::uint16_t size, std::
     std::uint16_t code = PROCSTATUS_ERROR_READ;
     if (newestLength_ > 0 && (fresh_ || failure_.empty())) {
         fresh_ = false;
-        std::string error;
-        code = replayCapture(newest_.data(), newestLength_, buffer, size, &error);
-        if (code == PROCSTATUS_NO_ERROR) {
-            reported_.clear();
-            return code;
-        }
-        reason = "sent a capture that cannot be replayed: " + error;
+        ReplayResult replayed = replayCapture(newest_.data(), newestLength_, buffer, size);
+        if (replayed)
+            return replayed;
+        code = replayed.code;
+        reason = "sent a capture that cannot be replayed: " + replayed.status.reason;
     } else if (!failure_.empty()) {
         reason = failure_;
         code = failureCode_;
@@ -178,11 +192,7 @@ std::uint16_t CommandSource::replay(FarPointer buffer, std::uint16_t size, std::
         reason = "sent no capture within " + (wait % 1000 == 0 ? std::to_string(wait / 1000) + " s"
                                                                : std::to_string(wait) + " ms");
     }
-    if (reason != reported_) {
-        reported_ = reason;
-        *report = "the command \"" + command_ + "\" " + reason;
-    }
-    return code;
+    return ReplayResult::failure(code, "the command \"" + command_ + "\" " + reason);
 }
 
 bool CommandSource::pauseUnlessStopped(std::chrono::milliseconds delay) {
@@ -194,49 +204,46 @@ bool CommandSource::pauseUnlessStopped(std::chrono::milliseconds delay) {
 void CommandSource::readerLoop() {
     std::chrono::milliseconds delay = timing_.firstRestart;
     for (;;) {
-        int output = -1, input = -1;
+        UniqueFd output, input;
         pid_t pid = -1;
-        int spawnError = 0;
-        if (!makePipe(&output, &input)) {
-            spawnError = errno;
+        bool started = false;
+        Run run;
+        if (Status made = makePipe("cannot be started", &output, &input); !made) {
+            run.reason = made.reason;
         } else {
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-            posix_spawn_file_actions_adddup2(&actions, input, STDOUT_FILENO);
+            SpawnSettings spawn;
+            posix_spawn_file_actions_addopen(&spawn.actions, STDIN_FILENO, "/dev/null", O_RDONLY,
+                                             0);
+            posix_spawn_file_actions_adddup2(&spawn.actions, input.get(), STDOUT_FILENO);
 #if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
-            posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+            posix_spawn_file_actions_addclosefrom_np(&spawn.actions, STDERR_FILENO + 1);
 #endif
-            posix_spawnattr_t attributes;
-            posix_spawnattr_init(&attributes);
             sigset_t none, piped;
             sigemptyset(&none);
             sigemptyset(&piped);
             sigaddset(&piped, SIGPIPE); // ignored here perhaps, but not in the command
-            posix_spawnattr_setsigmask(&attributes, &none);
-            posix_spawnattr_setsigdefault(&attributes, &piped);
+            posix_spawnattr_setsigmask(&spawn.attributes, &none);
+            posix_spawnattr_setsigdefault(&spawn.attributes, &piped);
             // A session of its own: whatever the command starts can be ended
             // with it, and nothing in it waits on this terminal (ssh fails at
             // once rather than stopping at a password prompt).
-            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                                      POSIX_SPAWN_SETSID);
+            posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGMASK |
+                                                            POSIX_SPAWN_SETSIGDEF |
+                                                            POSIX_SPAWN_SETSID);
             // "--": a command that starts with a dash is still the command.
             char shell[] = "sh", dashC[] = "-c", endOfOptions[] = "--";
             std::string text = command_;
             char* arguments[] = {shell, dashC, endOfOptions, text.data(), nullptr};
-            spawnError =
-                posix_spawn(&pid, "/bin/sh", &actions, &attributes, arguments, environment_.data());
-            posix_spawnattr_destroy(&attributes);
-            posix_spawn_file_actions_destroy(&actions);
-            close(input);
+            const int spawnError = posix_spawn(&pid, "/bin/sh", &spawn.actions, &spawn.attributes,
+                                               arguments, environment_.data());
+            // Only the command writes to the pipe: its end shows when it stops.
+            input.reset();
+            started = spawnError == 0;
+            if (!started)
+                run.reason = std::string("cannot be started: ") + std::strerror(spawnError);
         }
 
-        Run run;
-        if (spawnError != 0) {
-            if (output >= 0)
-                close(output);
-            run.reason = std::string("cannot be started: ") + std::strerror(spawnError);
-        } else {
+        if (started) {
             bool stopped = false;
             {
                 std::lock_guard<std::mutex> hold(lock_);
@@ -244,8 +251,8 @@ void CommandSource::readerLoop() {
                 stopped = stopping_;
             }
             if (!stopped)
-                run = runOnce(output);
-            close(output);
+                run = runOnce(output.get());
+            output.reset();
             {
                 std::lock_guard<std::mutex> hold(lock_);
                 stopped = stopping_;
@@ -291,12 +298,11 @@ CommandSource::Run CommandSource::runOnce(int output) {
             }
             return run;
         }
-        std::string error;
         std::uint16_t base = 0;
         std::uint32_t length = 0;
-        if (!checkCaptureHeader(pending_.data(), &base, &length, &error)) {
+        if (Status header = checkCaptureHeader(pending_.data(), &base, &length); !header) {
             run.badData = true;
-            run.reason = "sent something that is not a capture: " + error;
+            run.reason = "sent something that is not a capture: " + header.reason;
             return run;
         }
         if (readFully(output, pending_.data() + CAPTURE_HEADER_SIZE, length) < length) {
@@ -304,9 +310,9 @@ CommandSource::Run CommandSource::runOnce(int output) {
             return run;
         }
         const std::size_t total = CAPTURE_HEADER_SIZE + length;
-        if (!checkCapture(pending_.data(), total, &error)) {
+        if (Status capture = checkCapture(pending_.data(), total); !capture) {
             run.badData = true;
-            run.reason = "sent a malformed capture: " + error;
+            run.reason = "sent a malformed capture: " + capture.reason;
             return run;
         }
         run.sentCapture = true;
@@ -325,7 +331,7 @@ CommandSource::Run CommandSource::runOnce(int output) {
 std::size_t CommandSource::readFully(int fd, std::uint8_t* into, std::size_t count) {
     std::size_t got = 0;
     while (got < count) {
-        pollfd watched[2] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        pollfd watched[2] = {{fd, POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
         if (poll(watched, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -373,32 +379,45 @@ std::string CommandSource::endChild(pid_t pid, bool askFirst) {
 
 namespace {
 
-// Never destroyed: a reader thread may run while the program exits.
-std::mutex& commandSourceLock() {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
+// The status call's command source. Never destroyed: a reader thread may
+// run while the program exits.
+struct CommandSourceSlot {
+    std::mutex lock;
+    std::unique_ptr<CommandSource> source; // guarded by lock
+    std::string reported;                  // the reason its calls last reported
+};
+
+CommandSourceSlot& commandSourceSlot() {
+    static CommandSourceSlot* slot = new CommandSourceSlot;
+    return *slot;
 }
-CommandSource* commandSource = nullptr;
 
 void endCommandAtExit() {
-    std::lock_guard<std::mutex> hold(commandSourceLock());
-    if (commandSource != nullptr)
-        commandSource->endCommand();
+    CommandSourceSlot& slot = commandSourceSlot();
+    std::lock_guard<std::mutex> hold(slot.lock);
+    if (slot.source)
+        slot.source->endCommand();
 }
 
 } // namespace
 
 std::uint16_t replayCommandCapture(const char* command, FarPointer buffer, std::uint16_t size) {
-    std::lock_guard<std::mutex> hold(commandSourceLock());
-    if (commandSource == nullptr || commandSource->command() != command) {
-        delete commandSource;
-        commandSource = new CommandSource(command);
+    CommandSourceSlot& slot = commandSourceSlot();
+    std::lock_guard<std::mutex> hold(slot.lock);
+    if (!slot.source || slot.source->command() != command) {
+        slot.source.reset();
+        slot.source = std::make_unique<CommandSource>(command);
+        slot.reported.clear();
         static const bool hooked = std::atexit(endCommandAtExit) == 0;
         (void)hooked;
     }
-    std::string report;
-    const std::uint16_t code = commandSource->replay(buffer, size, &report);
-    if (!report.empty())
-        std::fprintf(stderr, "procstatus: %s\n", report.c_str());
-    return code;
+    // Each reason once, until a call succeeds again.
+    ReplayResult replayed = slot.source->replay(buffer, size);
+    if (replayed) {
+        slot.reported.clear();
+    } else if (replayed.status.reason != slot.reported) {
+        slot.reported = replayed.status.reason;
+        std::fprintf(stderr, "procstatus: %s\n", replayed.status.reason.c_str());
+    }
+    return replayed.code;
 }

@@ -2,6 +2,7 @@
 // the newest one answering each status call.
 #pragma once
 
+#include "platform/Owned.h"
 #include "procstatus/DosQProcStatus.h"
 
 #include <chrono>
@@ -46,10 +47,9 @@ class CommandSource {
     // capture to arrive; no call waits on the command otherwise. A capture
     // that no call has returned yet is returned even when a failure came
     // after it; otherwise, once the command has ended or sent bad data, the
-    // call fails until the next good capture. On failure returns a nonzero
-    // code and sets `report` to a one-line reason when it differs from the
-    // last reason reported since a call last succeeded, else leaves it empty.
-    std::uint16_t replay(FarPointer buffer, std::uint16_t size, std::string* report);
+    // call fails until the next good capture. A failure's reason names the
+    // command and says in one line what it did.
+    ReplayResult replay(FarPointer buffer, std::uint16_t size);
 
     // Asks the running command, all of its process group, to end (SIGTERM)
     // and starts no other, without
@@ -78,14 +78,13 @@ class CommandSource {
     bool fresh_ = false;               // newest_ not yet returned by a call
     std::string failure_;              // the latest word of the command is a failure
     std::uint16_t failureCode_ = 0;
-    std::string reported_; // the last reason handed out by replay
     bool firstCall_ = true;
     pid_t child_ = -1; // running and not yet reaped
     bool stopping_ = false;
 
     std::vector<std::uint8_t> pending_; // the capture being read; reader thread only
-    int wakeRead_ = -1;                 // readable once the source stops
-    int wakeWrite_ = -1;
+    UniqueFd wakeRead_;                 // readable once the source stops
+    UniqueFd wakeWrite_;
     std::thread reader_;
 };
 

@@ -40,7 +40,8 @@ struct LiveSource {
     std::vector<IdentityEntry> identities; // of the latest live snapshot, sorted by id
     std::vector<SystemIdEntry> systemIds;  // of the latest snapshot, live or replayed
     bool kernelThreads = true;
-    ChainWriteResult lastLeftOut{};
+    ChainWriteResult lastLeftOut{};  // the most told of each kind since all last fitted
+    std::size_t lastLeftOutSize = 0; // the buffer size those figures were told for
 };
 
 LiveSource& liveSource() {
@@ -48,15 +49,25 @@ LiveSource& liveSource() {
     return source;
 }
 
-// Says what the buffer had no room for once for each new shortfall, not on
-// every refresh of the same one.
-void noteLeftOut(LiveSource& source, const ChainWriteResult& result) {
-    ChainWriteResult& last = source.lastLeftOut;
-    if (result.processesLeftOut == last.processesLeftOut &&
-        result.kernelThreadsLeftOut == last.kernelThreadsLeftOut &&
-        result.threadsLeftOut == last.threadsLeftOut)
+// Says what the buffer had no room for when more is left out than it said
+// before: a live system whose size wavers around the buffer's limit must not
+// add a line on every refresh. Once everything fits again, a new shortfall
+// is told afresh, and so is the shortfall of a buffer of another size.
+void noteLeftOut(LiveSource& source, const ChainWriteResult& result, std::size_t size) {
+    ChainWriteResult& told = source.lastLeftOut;
+    if ((result.processesLeftOut == 0 && result.kernelThreadsLeftOut == 0 &&
+         result.threadsLeftOut == 0) ||
+        size != source.lastLeftOutSize) {
+        told = ChainWriteResult{};
+        source.lastLeftOutSize = size;
+    }
+    if (result.processesLeftOut <= told.processesLeftOut &&
+        result.kernelThreadsLeftOut <= told.kernelThreadsLeftOut &&
+        result.threadsLeftOut <= told.threadsLeftOut)
         return;
-    last = result;
+    told.processesLeftOut = std::max(told.processesLeftOut, result.processesLeftOut);
+    told.kernelThreadsLeftOut = std::max(told.kernelThreadsLeftOut, result.kernelThreadsLeftOut);
+    told.threadsLeftOut = std::max(told.threadsLeftOut, result.threadsLeftOut);
     std::string parts;
     auto add = [&parts](std::size_t count, const char* one, const char* many) {
         if (count == 0)
@@ -101,7 +112,7 @@ std::uint16_t takeLiveSnapshot(LiveSource& source, FarPointer buffer, std::uint1
                      static_cast<unsigned>(size));
         return PROCSTATUS_ERROR_BUFFER;
     }
-    noteLeftOut(source, result);
+    noteLeftOut(source, result, size);
 
     source.identities.clear();
     for (std::size_t p = 0; p < source.snapshot.processes.size(); ++p) {
@@ -144,10 +155,11 @@ std::uint16_t queryProcessStatus(FarPointer buffer, std::uint16_t size) {
     const char* command = std::getenv("PROCSTATUS_COMMAND");
     if (capture != nullptr && *capture != '\0') {
         source.identities.clear();
-        std::string error;
-        code = replayCaptureFile(capture, buffer, size, &error);
-        if (code != PROCSTATUS_NO_ERROR)
-            std::fprintf(stderr, "procstatus: capture %s: %s\n", capture, error.c_str());
+        const ReplayResult replayed = replayCaptureFile(capture, buffer, size);
+        if (!replayed)
+            std::fprintf(stderr, "procstatus: capture %s: %s\n", capture,
+                         replayed.status.reason.c_str());
+        code = replayed.code;
     } else if (command != nullptr && *command != '\0') {
         source.identities.clear();
         code = replayCommandCapture(command, buffer, size);

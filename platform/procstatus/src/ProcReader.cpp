@@ -80,54 +80,40 @@ bool readStatAt(int fd, StatFields* out) {
     return got > 0 && parseStatLine(line, static_cast<std::size_t>(got), out);
 }
 
-void closeFd(ProcCache* cache, int* fd) {
-    if (*fd >= 0) {
-        close(*fd);
-        --cache->openFds;
-        *fd = -1;
-    }
-}
-
-void closeThreads(ProcCache* cache, CachedProcess* process) {
-    for (CachedThread& thread : process->others)
-        closeFd(cache, &thread.statFd);
+void closeProcess(CachedProcess* process) {
+    process->statFd.reset();
     process->others.clear();
-}
-
-void closeProcess(ProcCache* cache, CachedProcess* process) {
-    closeFd(cache, &process->statFd);
-    closeThreads(cache, process);
 }
 
 // Reads the stat file at `path` relative to `directory`; keeps the descriptor
 // in `kept`, when given, while the budget allows.
 bool openAndReadStat(ProcCache* cache, int directory, const char* path, StatFields* out,
-                     int* kept) {
+                     CachedFd* kept) {
     UniqueFd fd(openat(directory, path, O_RDONLY | O_CLOEXEC));
     if (!fd)
         return false;
     const bool read = readStatAt(fd.get(), out);
-    if (read && kept != nullptr && cache->openFds < cache->fdBudget) {
-        *kept = fd.release(); // the cache closes it
-        ++cache->openFds;
-    }
+    if (read && kept != nullptr && cache->openFds < cache->fdBudget)
+        *kept = CachedFd(std::move(fd), &cache->openFds);
     return read;
 }
 
-// Calls `visit(id)` for every numeric entry of the open directory, from its start.
-template <typename Visit> bool listNumericEntries(int directory, Visit&& visit) {
+// Calls `visit(id)` for every numeric entry of the open directory `name`,
+// from its start.
+template <typename Visit>
+Status listNumericEntries(int directory, const char* name, Visit&& visit) {
     if (lseek(directory, 0, SEEK_SET) < 0)
-        return false;
+        return Status::fromErrno(std::string("cannot read ") + name);
     alignas(8) char buffer[DIRENT_BUFFER];
     for (;;) {
         const ssize_t got = getdents64(directory, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return Status::fromErrno(std::string("cannot read ") + name);
         }
         if (got == 0)
-            return true;
+            return Status::success();
         for (ssize_t at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;
@@ -152,12 +138,12 @@ bool rereadKnownThreads(ProcCache* cache, const CachedProcess& process, int thre
     for (const CachedThread& thread : process.others) {
         StatFields fields;
         bool read;
-        if (thread.statFd >= 0) {
-            read = readStatAt(thread.statFd, &fields);
+        if (thread.statFd) {
+            read = readStatAt(thread.statFd.get(), &fields);
         } else {
             Path path;
             path.number(process.pid).part("/task/").number(thread.tid).part("/stat");
-            read = openAndReadStat(cache, cache->rootFd, path.text, &fields, nullptr);
+            read = openAndReadStat(cache, cache->rootFd.get(), path.text, &fields, nullptr);
         }
         if (!read)
             return false;
@@ -171,13 +157,14 @@ bool relistThreads(ProcCache* cache, CachedProcess* process, std::vector<CachedT
                    LiveSnapshot* out) {
     Path path;
     path.number(process->pid).part("/task");
-    const UniqueFd tasks(openat(cache->rootFd, path.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd tasks(
+        openat(cache->rootFd.get(), path.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!tasks)
         return false;
     scratch->clear();
-    const bool listed = listNumericEntries(tasks.get(), [&](pid_t tid) {
+    const Status listed = listNumericEntries(tasks.get(), path.text, [&](pid_t tid) {
         if (tid != process->pid)
-            scratch->push_back(CachedThread{tid, -1});
+            scratch->push_back(CachedThread{tid, {}});
     });
     if (!listed)
         return false;
@@ -189,15 +176,15 @@ bool relistThreads(ProcCache* cache, CachedProcess* process, std::vector<CachedT
     std::size_t kept = 0;
     for (CachedThread& thread : *scratch) {
         while (old != process->others.end() && old->tid < thread.tid)
-            closeFd(cache, &(old++)->statFd);
+            (old++)->statFd.reset();
         StatFields fields;
         bool read = false;
-        if (old != process->others.end() && old->tid == thread.tid && old->statFd >= 0) {
-            read = readStatAt(old->statFd, &fields);
+        if (old != process->others.end() && old->tid == thread.tid && old->statFd) {
+            read = readStatAt(old->statFd.get(), &fields);
             if (read)
-                std::swap(thread.statFd, old->statFd);
+                thread.statFd = std::move(old->statFd);
             else
-                closeFd(cache, &old->statFd);
+                old->statFd.reset();
         }
         if (!read) {
             Path statPath;
@@ -207,12 +194,11 @@ bool relistThreads(ProcCache* cache, CachedProcess* process, std::vector<CachedT
         if (!read)
             continue; // gone meanwhile: left out
         out->threads.push_back(threadEntry(thread.tid, fields));
-        (*scratch)[kept++] = thread;
+        (*scratch)[kept++] = std::move(thread);
     }
-    for (; old != process->others.end(); ++old)
-        closeFd(cache, &old->statFd);
     scratch->resize(kept);
     process->others.swap(*scratch);
+    scratch->clear(); // closes those of threads that have gone
     return true;
 }
 
@@ -221,13 +207,13 @@ bool relistThreads(ProcCache* cache, CachedProcess* process, std::vector<CachedT
 bool readProcess(ProcCache* cache, CachedProcess* cached, std::vector<CachedThread>* scratch,
                  LiveSnapshot* out) {
     StatFields fields;
-    bool read = cached->statFd >= 0 && readStatAt(cached->statFd, &fields);
+    bool read = cached->statFd && readStatAt(cached->statFd.get(), &fields);
     if (!read) {
         // Never opened, or its process is gone and the pid may be another's now.
-        closeProcess(cache, cached);
+        closeProcess(cached);
         Path path;
         path.number(cached->pid).part("/stat");
-        read = openAndReadStat(cache, cache->rootFd, path.text, &fields, &cached->statFd);
+        read = openAndReadStat(cache, cache->rootFd.get(), path.text, &fields, &cached->statFd);
     }
     if (!read)
         return false;
@@ -242,12 +228,12 @@ bool readProcess(ProcCache* cache, CachedProcess* cached, std::vector<CachedThre
     // The main thread's own values are those of the process's stat line.
     out->threads.push_back(threadEntry(cached->pid, fields));
     if (fields.threadCount <= 1) {
-        closeThreads(cache, cached);
+        cached->others.clear();
     } else if (!rereadKnownThreads(cache, *cached, fields.threadCount, out)) {
         out->threads.resize(process.firstThread + 1);
         if (!relistThreads(cache, cached, scratch, out)) {
             out->threads.resize(process.firstThread);
-            closeProcess(cache, cached);
+            closeProcess(cached);
             return false;
         }
     }
@@ -266,12 +252,12 @@ bool readProcess(ProcCache* cache, CachedProcess* cached, std::vector<CachedThre
 // The newest pid of the system, from the last field of loadavg; -1 when the
 // tree has no such file (a test fixture).
 long newestPid(ProcCache* cache) {
-    if (cache->loadavgFd < 0)
+    if (!cache->loadavgFd)
         return -1;
     char text[256];
     ssize_t got;
     do
-        got = pread(cache->loadavgFd, text, sizeof text - 1, 0);
+        got = pread(cache->loadavgFd.get(), text, sizeof text - 1, 0);
     while (got < 0 && errno == EINTR);
     if (got <= 0)
         return -1;
@@ -300,90 +286,83 @@ std::size_t descriptorBudget() {
 }
 
 // Opens `root` unless the cache already holds that very directory.
-bool openRoot(const char* root, ProcCache* cache) {
+Status openRoot(const char* root, ProcCache* cache) {
     struct stat now;
     if (stat(root, &now) != 0)
-        return false;
-    if (cache->rootFd >= 0 && cache->root == root) {
+        return Status::fromErrno(std::string("cannot read ") + root);
+    if (cache->rootFd && cache->root == root) {
         struct stat held;
-        if (fstat(cache->rootFd, &held) == 0 && held.st_dev == now.st_dev &&
+        if (fstat(cache->rootFd.get(), &held) == 0 && held.st_dev == now.st_dev &&
             held.st_ino == now.st_ino) {
             // A second snapshot of the same tree: from now on the caller
             // repeats itself, and keeping the stat files open pays.
             cache->fdBudget = descriptorBudget();
-            return true;
+            return Status::success();
         }
     }
     clearProcCache(cache);
-    cache->rootFd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (cache->rootFd < 0)
-        return false;
+    cache->rootFd.reset(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!cache->rootFd)
+        return Status::fromErrno(std::string("cannot read ") + root);
     cache->root = root;
-    cache->loadavgFd = openat(cache->rootFd, "loadavg", O_RDONLY | O_CLOEXEC);
+    cache->loadavgFd.reset(openat(cache->rootFd.get(), "loadavg", O_RDONLY | O_CLOEXEC));
     cache->newestPid = -1;
     // A first snapshot keeps nothing open: a caller that takes one and ends
     // (qv, procsnap) would only pay for a larger descriptor table.
     cache->fdBudget = 0;
-    return true;
+    return Status::success();
 }
 
 // Lists the root afresh and carries the cache over to the processes listed;
 // closes what is gone.
-bool listProcesses(ProcCache* cache) {
+Status listProcesses(ProcCache* cache) {
     cache->listed.clear();
-    if (!listNumericEntries(cache->rootFd, [&](pid_t pid) { cache->listed.push_back(pid); }))
-        return false;
+    if (Status listed = listNumericEntries(cache->rootFd.get(), cache->root.c_str(),
+                                           [&](pid_t pid) { cache->listed.push_back(pid); });
+        !listed)
+        return listed;
     std::sort(cache->listed.begin(), cache->listed.end());
     cache->spare.swap(cache->processes);
     cache->processes.clear();
     auto old = cache->spare.begin();
     for (const pid_t pid : cache->listed) {
         while (old != cache->spare.end() && old->pid < pid)
-            closeProcess(cache, &*old++);
+            closeProcess(&*old++);
         if (old != cache->spare.end() && old->pid == pid)
             cache->processes.push_back(std::move(*old++));
         else
-            cache->processes.push_back(CachedProcess{pid, -1, {}});
+            cache->processes.push_back(CachedProcess{pid, {}, {}});
     }
     for (; old != cache->spare.end(); ++old)
-        closeProcess(cache, &*old);
-    return true;
+        closeProcess(&*old);
+    return Status::success();
 }
 
 } // namespace
 
-ProcCache::~ProcCache() {
-    clearProcCache(this);
-}
-
 void clearProcCache(ProcCache* cache) {
-    for (CachedProcess& process : cache->processes)
-        closeProcess(cache, &process);
     cache->processes.clear();
-    if (cache->rootFd >= 0)
-        close(cache->rootFd);
-    if (cache->loadavgFd >= 0)
-        close(cache->loadavgFd);
-    cache->rootFd = -1;
-    cache->loadavgFd = -1;
+    cache->spare.clear();
+    cache->threadScratch.clear();
+    cache->rootFd.reset();
+    cache->loadavgFd.reset();
     cache->newestPid = -1;
     cache->root.clear();
-    cache->openFds = 0;
 }
 
 Status readLiveSnapshot(const char* root, ProcCache* cache, LiveSnapshot* out) {
     out->processes.clear();
     out->threads.clear();
     out->names.clear();
-    if (!openRoot(root, cache))
-        return Status::fromErrno(std::string("cannot read ") + root);
+    if (Status opened = openRoot(root, cache); !opened)
+        return opened;
     // No pid has been handed out since the last listing: no process can have
     // started, and those that ended show when their stat is read. Read before
     // listing, so that a process starting meanwhile changes it next time.
     const long newest = newestPid(cache);
     if (newest < 0 || newest != cache->newestPid) {
-        if (!listProcesses(cache))
-            return Status::fromErrno(std::string("cannot read ") + root);
+        if (Status listed = listProcesses(cache); !listed)
+            return listed;
         cache->newestPid = newest;
     }
     bool anyGone = false;

@@ -25,10 +25,10 @@ Status captureUsable(const char* capture, bool readCapture) {
         return Status::success();
     // A whole replay, so that a file that is no capture is said so at once.
     static std::uint8_t segment[65536];
-    std::string why;
-    if (replayCaptureFile(capture, FarPointer{segment, 256}, 65280, &why) != PROCSTATUS_NO_ERROR) {
+    if (const ReplayResult replayed = replayCaptureFile(capture, FarPointer{segment, 256}, 65280);
+        !replayed) {
         return Status::failure(named("PROCSTATUS_CAPTURE", capture) +
-                               " is not a capture that can be read (" + why +
+                               " is not a capture that can be read (" + replayed.status.reason +
                                "); procsnap FILE writes one");
     }
     return Status::success();

@@ -43,7 +43,9 @@ struct Segment {
 
 std::uint16_t replay(const std::vector<std::uint8_t>& file, Segment& segment, std::uint16_t base,
                      std::uint16_t size, std::string* error) {
-    return replayCapture(file.data(), file.size(), segment.at(base), size, error);
+    const ReplayResult replayed = replayCapture(file.data(), file.size(), segment.at(base), size);
+    *error = replayed.status.reason;
+    return replayed.code;
 }
 
 TEST(Capture, ReplayRelocatesEveryOffsetToTheCallersSegmentBase) {
@@ -280,7 +282,7 @@ TEST_P(MalformedCapture, FailsWithAReason) {
     const MalformedCase& c = GetParam();
     Segment segment;
     std::string error;
-    EXPECT_NE(replay(c.make(), segment, 256, c.callerSize, &error), PROCSTATUS_NO_ERROR);
+    EXPECT_EQ(replay(c.make(), segment, 256, c.callerSize, &error), PROCSTATUS_ERROR_BAD_CAPTURE);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
@@ -302,13 +304,23 @@ TEST(Capture, ThroughTheEnvironmentAFaultIsOneLineOnStandardError) {
     file[0] = 'X';
     writeTextFile(bad, std::string(file.begin(), file.end()));
     Segment segment;
-    for (const std::string& path : {bad, (folder / "absent.cap").string()}) {
-        setenv("PROCSTATUS_CAPTURE", path.c_str(), 1);
+    const struct {
+        std::string path;
+        std::uint16_t code;
+        const char* reason;
+    } cases[] = {
+        {bad, PROCSTATUS_ERROR_BAD_CAPTURE, "bad magic"},
+        {(folder / "absent.cap").string(), PROCSTATUS_ERROR_READ, "cannot open: "},
+        {folder.path.string(), PROCSTATUS_ERROR_READ, "cannot read: "},
+    };
+    for (const auto& c : cases) {
+        setenv("PROCSTATUS_CAPTURE", c.path.c_str(), 1);
         CaptureStderr();
-        EXPECT_NE(DosQProcStatus(segment.at(256), STATUS_BUFFER_SIZE), PROCSTATUS_NO_ERROR);
+        EXPECT_EQ(DosQProcStatus(segment.at(256), STATUS_BUFFER_SIZE), c.code) << c.path;
         const std::string err = GetCapturedStderr();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_NE(err.find(path), std::string::npos) << err;
+        EXPECT_NE(err.find(c.path), std::string::npos) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     }
     unsetenv("PROCSTATUS_CAPTURE");
 }

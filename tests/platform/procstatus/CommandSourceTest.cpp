@@ -82,6 +82,13 @@ int zombieChildren() {
     return zombies;
 }
 
+// This process's open descriptors.
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator()));
+}
+
 struct Call {
     std::uint16_t code = 0;
     std::string name; // of the one process, when the call succeeded
@@ -155,6 +162,7 @@ esac
     const Call first = call();
     ASSERT_EQ(first.code, PROCSTATUS_NO_ERROR) << errors.text();
     EXPECT_EQ(first.name, "alpha");
+    const std::size_t openWhileTheFirstRuns = openDescriptors();
 
     std::vector<std::string> names{"alpha"};
     std::ofstream(at("go1")).close();
@@ -198,6 +206,7 @@ esac
     EXPECT_EQ(occurrences(said, "procstatus:"), 2) << said;
     EXPECT_EQ(halfFailures, 3);
     EXPECT_EQ(zombieChildren(), 0) << "every ended run is reaped";
+    EXPECT_EQ(openDescriptors(), openWhileTheFirstRuns) << "every ended run's pipe is closed";
 }
 
 // Output shorter than a capture's header is judged by what it holds: a

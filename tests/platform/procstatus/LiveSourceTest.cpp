@@ -604,6 +604,35 @@ TEST_F(LiveSource, TheShortfallIsToldOnceAndAgainOnlyWhenItChanges) {
                                    "procstatus: the status buffer is full: 10 threads left out\n");
 }
 
+// A live system that wavers around the buffer's limit: the note comes when
+// more is left out than was told, not on every refresh that differs.
+TEST_F(LiveSource, AWaveringShortfallIsToldOnlyWhenItGrows) {
+    addCrowd(tree);
+    constexpr std::uint16_t size = 4 + 5 * (24 + 17) + 2 * 18 + 10;
+    const FakeProcess three{
+        .pid = 30, .name = "u3", .threads = {{.tid = 30}, {.tid = 31}, {.tid = 32}}};
+    const FakeProcess four = [&] {
+        FakeProcess p = three;
+        p.threads.push_back({.tid = 33});
+        return p;
+    }();
+    const FakeProcess five = [&] {
+        FakeProcess p = four;
+        p.threads.push_back({.tid = 34});
+        return p;
+    }();
+    tree.setNewestPid(34);
+    snapshot(STATUS_BUFFER_SIZE); // everything fits: nothing told so far
+    CaptureStderr();
+    for (const FakeProcess* u3 : {&three, &four, &three, &four, &three, &five, &four}) {
+        tree.add(*u3);
+        snapshot(size);
+    }
+    EXPECT_EQ(GetCapturedStderr(), "procstatus: the status buffer is full: 9 threads left out\n"
+                                   "procstatus: the status buffer is full: 10 threads left out\n"
+                                   "procstatus: the status buffer is full: 11 threads left out\n");
+}
+
 int countOpenFds() {
     int count = 0;
     DIR* fds = opendir("/proc/self/fd");
@@ -650,6 +679,11 @@ int snapshotsUnderALowDescriptorLimit() {
             return 3;
         if (countOpenFds() > before + 44 + 2)
             return 4;
+        // More stat files than the budget: from the second snapshot on (the
+        // first keeps none) every round ends with it full, so a closed
+        // descriptor always gives its place back.
+        if (round > 0 && countOpenFds() < before + 44)
+            return 5;
     }
     return 0;
 }

@@ -401,6 +401,18 @@ void onEvent(const SDL_Event& event) {
     }
 }
 
+// Takes SDL down when an open fails part way.
+struct SdlUntilOpen {
+    bool opened = false;
+    SdlUntilOpen() = default;
+    SdlUntilOpen(const SdlUntilOpen&) = delete;
+    SdlUntilOpen& operator=(const SdlUntilOpen&) = delete;
+    ~SdlUntilOpen() {
+        if (!opened)
+            SDL_Quit();
+    }
+};
+
 } // namespace
 
 Status sdlBackendOpen() {
@@ -425,32 +437,29 @@ Status sdlBackendOpen() {
     }
     // Before SDL_Init: SDL chains its own handler to it and puts it back at SDL_Quit.
     ignoreStaleX11WakeUps();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        Status failed =
-            Status::failure(oneLine(std::string("SDL: ") + SDL_GetError() + displayNamed()));
-        SDL_Quit();
-        return failed;
-    }
+    // SDL goes down again unless it opens all the way (a failed SDL_Init
+    // may leave parts of it up).
+    SdlUntilOpen sdl;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return Status::failure(oneLine(std::string("SDL: ") + SDL_GetError() + displayNamed()));
     // Without a display SDL may settle for a driver that shows nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string driverName = driver ? driver : "";
     if (driverName.empty() || driverName == "offscreen" || driverName == "dummy" ||
         driverName == "evdev") {
-        SDL_Quit();
         return Status::failure("SDL found only its \"" + driverName +
                                "\" driver, which shows nothing");
     }
     const Uint32 eventType = SDL_RegisterEvents(1);
-    if (eventType == static_cast<Uint32>(-1)) {
-        SDL_Quit();
+    if (eventType == static_cast<Uint32>(-1))
         return Status::failure("SDL has no user event left");
-    }
     SDL_StartTextInput();
     {
         std::lock_guard<std::mutex> lock(wakeMutex);
         wakeEventType = eventType;
     }
     sdlState.open = true;
+    sdl.opened = true; // sdlBackendClose takes it down from now on
     return Status::success();
 }
 

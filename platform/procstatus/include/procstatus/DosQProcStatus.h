@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 
 // A far pointer: the base of a 64 KiB data segment and an offset into it.
 struct FarPointer {
@@ -119,11 +120,26 @@ Status writeCapture(int fd, const std::uint8_t* buffer, std::size_t length,
 Status writeCaptureFile(const std::string& path, const std::uint8_t* buffer, std::size_t length,
                         std::uint16_t segmentBase);
 
+// The outcome of a replay: the status call's code, PROCSTATUS_NO_ERROR on
+// success, and on failure a one-line reason for the caller to report.
+struct [[nodiscard]] ReplayResult {
+    std::uint16_t code = PROCSTATUS_NO_ERROR;
+    Status status;
+
+    bool ok() const { return code == PROCSTATUS_NO_ERROR; }
+    explicit operator bool() const { return ok(); }
+
+    static ReplayResult success() { return {}; }
+    // `code` is nonzero; the reason is never empty.
+    static ReplayResult failure(std::uint16_t code, std::string why) {
+        return ReplayResult{code, Status::failure(std::move(why))};
+    }
+};
+
 // Replays the capture file image `file` (`length` bytes) into the buffer, every
 // offset relocated from the capture's segmentBase to buffer.offset, as
 // DosQProcStatus does under PROCSTATUS_CAPTURE. A buffer longer than `size`
 // replays when its whole chain (records, names, end record) lies in the first
-// `size` bytes; only those are copied. On failure returns a nonzero
-// code and sets `error` to a one-line reason; the caller reports it.
-std::uint16_t replayCapture(const std::uint8_t* file, std::size_t length, FarPointer buffer,
-                            std::uint16_t size, std::string* error);
+// `size` bytes; only those are copied.
+ReplayResult replayCapture(const std::uint8_t* file, std::size_t length, FarPointer buffer,
+                           std::uint16_t size);
