@@ -67,11 +67,14 @@ Usage usageOf(pid_t pid) {
     while (dirent* entry = readdir(folder)) {
         if (entry->d_name[0] == '.')
             continue;
-        ++usage.fds;
         char target[PATH_MAX] = {};
         const std::string link = base + "/fd/" + entry->d_name;
-        if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
-            std::string(target).rfind("/proc/", 0) == 0)
+        // A descriptor that is gone by the time its link is read was closed
+        // meanwhile (ormic refreshes without pause): it is not held.
+        if (readlink(link.c_str(), target, sizeof target - 1) <= 0)
+            continue;
+        ++usage.fds;
+        if (std::string(target).rfind("/proc/", 0) == 0)
             ++usage.procFds;
     }
     closedir(folder);
