@@ -107,4 +107,45 @@ TEST(OrmicXvfb, ACommandSourceDrawsTheLiveTreeAndFollowsIt) {
     EXPECT_GT(counts.count(0x49FF00) ? counts.at(0x49FF00) : 0, 50);
 }
 
+// Find and Show IDs driven by a script in the real window: the same
+// highlight and labels as on the headless desktop.
+TEST(OrmicXvfb, FindAndShowIdsWorkInTheRealWindow) {
+    const std::vector<CapturedProcess> twins = {
+        {1, 0, "init"}, {20, 1, "bash"}, {30, 1, "bash"}, {40, 20, "editor"}};
+    OrmicSession real;
+    real.useCapture(twins);
+    real.setProfile("INTERVAL", shortBytes(3600));
+    std::ofstream(real.folder / "script.txt")
+        << "wait-paint\nkey Ctrl+F\ntype BASH\nkey Enter\nkey Alt+O\nkey I\nkey F3\n";
+    std::vector<std::string> arguments = {"env", "PM_BACKEND=sdl",
+                                          "PM_SCRIPT=" + (real.folder / "script.txt").string()};
+    for (const auto& [name, value] : real.environment)
+        if (name != "PM_BACKEND")
+            arguments.push_back(name + "=" + value);
+    arguments.push_back(ormicPath());
+    const std::string log = (real.folder / "xvfb.txt").string();
+    const pid_t run = startProgram(XVFB_RUN_TEST, {.arguments = arguments,
+                                                   .withoutPlatformSettings = true,
+                                                   .outputFile = log,
+                                                   .errorFile = log});
+    ASSERT_EQ(waitForProgram(run, 90), 0) << readFile(log);
+
+    const std::vector<PaintPass> passes = real.passes();
+    ASSERT_FALSE(passes.empty()) << readFile(log);
+    const PaintPass& last = passes.back();
+    const std::set<std::string> labels = names(last);
+    EXPECT_EQ(labels, (std::set<std::string>{"init 1", "bash 20", "bash 30", "editor 40"}))
+        << "Show IDs";
+    // Each bash label, and only those, drawn in the background colour on a
+    // box of the text colour.
+    int highlighted = 0;
+    for (const TracedText& text : last.texts) {
+        const bool inverse = text.colour == "#492400";
+        EXPECT_EQ(inverse, text.text.rfind("bash ", 0) == 0) << text.text;
+        highlighted += inverse;
+    }
+    EXPECT_EQ(highlighted, 2);
+    EXPECT_EQ(real.profileValue("SHOWIDS"), shortBytes(1)) << "kept at the close";
+}
+
 } // namespace

@@ -287,7 +287,15 @@ CommandSource::Run CommandSource::runOnce(int output) {
         if (header == 0)
             return run;
         if (header < CAPTURE_HEADER_SIZE) {
-            run.reason = "ended in the middle of a capture";
+            // A short line of text (a message, the wrong command's output) is
+            // no capture; only the start of one is a capture cut short.
+            const std::size_t compared = std::min(header, sizeof CAPTURE_MAGIC);
+            if (std::memcmp(pending_.data(), CAPTURE_MAGIC, compared) != 0) {
+                run.badData = true;
+                run.reason = "sent something that is not a capture: not a capture file (bad magic)";
+            } else {
+                run.reason = "ended in the middle of a capture";
+            }
             return run;
         }
         std::uint16_t base = 0;

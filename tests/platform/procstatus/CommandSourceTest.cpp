@@ -209,6 +209,39 @@ esac
     EXPECT_EQ(openDescriptors(), openWhileTheFirstRuns) << "every ended run's pipe is closed";
 }
 
+// Output shorter than a capture's header is judged by what it holds: a
+// line of text (a shell's or ssh's message, a wrong command's output) is no
+// capture; only the start of one is a capture cut short.
+TEST_F(CommandSource, ShortOutputIsNoCaptureUnlessItStartsLikeOne) {
+    struct Case {
+        const char* script;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"echo hi\n", "sent something that is not a capture: not a capture file (bad magic)"},
+        {"printf P\n", "ended in the middle of a capture"},
+        {"printf PROCSNAP\n", "ended in the middle of a capture"},
+        {"printf PROCSNAX\n",
+         "sent something that is not a capture: not a capture file (bad magic)"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        // A command of its own for each case: each reason is told once per
+        // command.
+        const std::string feed = at("feed" + std::to_string(++number));
+        std::ofstream(feed) << c.script;
+        setenv("PROCSTATUS_COMMAND", ("sh " + feed).c_str(), 1);
+        ErrorsToFile errors(at("errors" + std::to_string(number) + ".txt"));
+        ASSERT_TRUE(waitUntil([&] {
+            call();
+            return !errors.text().empty();
+        }));
+        EXPECT_EQ(errors.text(), "procstatus: the command \"sh " + feed + "\" " + c.reason +
+                                     "; starting it again\n");
+    }
+}
+
 TEST_F(CommandSource, ACommandThatNeverWritesFailsTheCallsWithoutHangingThem) {
     useScript("exec sleep 600\n");
     ErrorsToFile errors(at("errors.txt"));
