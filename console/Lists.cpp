@@ -96,14 +96,28 @@ moduleItem* findModule(std::uint16_t moduleHandle) {
     return nullptr;
 }
 
+namespace {
+
+// The thread list runs in the order of the process list, so a thread's owner
+// is most often the last one found or the process after it.
+ProcessItem* ownerOf(const threadItem* thread, ProcessItem* last) {
+    if (last != nullptr) {
+        if (last->record.pid == thread->record.pid)
+            return last;
+        if (last->next != nullptr && last->next->record.pid == thread->record.pid)
+            return last->next;
+    }
+    return findProcess(thread->record.pid);
+}
+
+} // namespace
+
 ListOutcome countThreads() {
     ProcessItem* current = processList;
     for (threadItem* thread = threadList; thread != nullptr; thread = thread->next) {
-        if (current == nullptr || current->record.pid != thread->record.pid) {
-            current = findProcess(thread->record.pid);
-            if (current == nullptr)
-                return ListOutcome::pidNotFound;
-        }
+        current = ownerOf(thread, current);
+        if (current == nullptr)
+            return ListOutcome::pidNotFound;
         ++current->threadCount;
     }
     return ListOutcome::ok;
@@ -113,7 +127,12 @@ void nameProcesses(const StatusBufferView& buffer) {
     moduleItem* last = moduleList;
     for (ProcessItem* process = processList; process != nullptr; process = process->next) {
         if (last == nullptr || last->record.moduleHandle != process->record.moduleHandle) {
-            moduleItem* found = findModule(process->record.moduleHandle);
+            // Modules are listed in the order their processes first name them.
+            moduleItem* found =
+                last != nullptr && last->next != nullptr &&
+                        last->next->record.moduleHandle == process->record.moduleHandle
+                    ? last->next
+                    : findModule(process->record.moduleHandle);
             if (found == nullptr) {
                 std::strcpy(process->name, "(kernal)");
                 last = moduleList;
@@ -128,8 +147,7 @@ void nameProcesses(const StatusBufferView& buffer) {
 void fillThreadOwners() {
     ProcessItem* current = processList;
     for (threadItem* thread = threadList; thread != nullptr; thread = thread->next) {
-        if (current == nullptr || current->record.pid != thread->record.pid)
-            current = findProcess(thread->record.pid);
+        current = ownerOf(thread, current);
         if (current == nullptr)
             continue;
         std::memcpy(thread->ownerName, current->name, ITEM_NAME_SIZE);

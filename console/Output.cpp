@@ -88,6 +88,13 @@ void outText(const char* text) {
     }
 }
 
+void outBytes(const char* bytes, std::size_t count) {
+    if (OUTPUT_BUFFER_SIZE - outputUsed < LONGEST_WRITE)
+        flushOutput();
+    std::memcpy(outputBuffer + outputUsed, bytes, count);
+    outputUsed += count;
+}
+
 void outFormat(const char* format, ...) {
     if (OUTPUT_BUFFER_SIZE - outputUsed < LONGEST_WRITE)
         flushOutput();

@@ -3,6 +3,8 @@
 // A reader that closed the pipe early ends qv quietly with status 0.
 #pragma once
 
+#include <cstddef>
+
 namespace qv {
 
 // Makes sure descriptors 0 to 2 are open, so nothing qv opens later takes
@@ -10,6 +12,8 @@ namespace qv {
 void reserveStandardDescriptors();
 
 void outText(const char* text);
+// Puts `count` bytes as they are; `count` may be at most 256.
+void outBytes(const char* bytes, std::size_t count);
 void outFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Writes out what is buffered now; on a write error ends qv with status 1.

@@ -1,5 +1,6 @@
 #include "Tables.h"
 
+#include "Columns.h"
 #include "Lists.h"
 #include "Output.h"
 
@@ -21,6 +22,10 @@ unsigned shown(pid_t id) {
     return static_cast<unsigned>(id);
 }
 
+// A row of either table: its columns, a name of at most ITEM_NAME_SIZE and
+// room to spare.
+constexpr int ROW_SIZE = 128;
+
 } // namespace
 
 void printBanner() {
@@ -37,8 +42,15 @@ void printProcessTable() {
     outText("\nSID     PID    PPID   THR   CMD\n");
     for (const ProcessItem* process = processList; process != nullptr; process = process->next) {
         const SystemProcessIds ids = systemIdsOf(process->record);
-        outFormat("%3x   %5x   %5x   %3d   %s\n", shown(ids.sessionId), shown(ids.pid),
-                  shown(ids.parentPid), process->threadCount, process->name);
+        // As "%3x   %5x   %5x   %3d   %s\n" would print it.
+        char row[ROW_SIZE];
+        char* at = putHex(row, shown(ids.sessionId), 3);
+        at = putHex(putText(at, "   "), shown(ids.pid), 5);
+        at = putHex(putText(at, "   "), shown(ids.parentPid), 5);
+        at = putDecimal(putText(at, "   "), process->threadCount, 3);
+        at = putText(putText(at, "   "), process->name);
+        *at++ = '\n';
+        outBytes(row, static_cast<std::size_t>(at - row));
     }
     outText("\n\n");
 }
@@ -48,9 +60,16 @@ void printThreadTable() {
     for (const threadItem* thread = threadList; thread != nullptr; thread = thread->next) {
         SystemProcessIds ids{thread->record.pid, thread->ownerParentPid, 0};
         procstatusSystemIds(thread->record.pid, &ids);
-        outFormat("%-11s%5x %5x  %5x  %5x    %-s\n", threadStateName(thread->record.state),
-                  shown(ids.pid), shown(ids.parentPid), thread->record.tid, thread->record.priority,
-                  thread->ownerName);
+        // As "%-11s%5x %5x  %5x  %5x    %-s\n" would print it.
+        char row[ROW_SIZE];
+        char* at = putLeft(row, threadStateName(thread->record.state), 11);
+        at = putHex(at, shown(ids.pid), 5);
+        at = putHex(putText(at, " "), shown(ids.parentPid), 5);
+        at = putHex(putText(at, "  "), thread->record.tid, 5);
+        at = putHex(putText(at, "  "), thread->record.priority, 5);
+        at = putText(putText(at, "    "), thread->ownerName);
+        *at++ = '\n';
+        outBytes(row, static_cast<std::size_t>(at - row));
     }
     outText("\n\n");
 }
