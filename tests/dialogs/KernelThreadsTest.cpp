@@ -1,17 +1,21 @@
 // The kernel's own threads in ormic's picture: out by default, in with the
 // Options menu's "~Kernel Threads" (kept in the profile) or for one run with
-// /K; on a /proc tree made by the test.
+// /K; on a /proc tree made by the test, and the toggle also on this machine's.
 #include "FakeProc.h"
 #include "OrmicRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+constexpr unsigned long PF_KTHREAD = 0x00200000;
 constexpr unsigned long KERNEL_THREAD_FLAGS = 0x00208040;
 const std::string MENU_ITEM = "~Kernel Threads";
 
@@ -114,6 +118,115 @@ TEST_F(KernelThreads, TheOptionShowsThemForThisRunOnly) {
     ormic.arguments = {};
     ASSERT_EQ(ormic.run({"wait-paint", "key F3"}), 0) << ormic.output;
     EXPECT_EQ(shownInTurn(), (std::vector<bool>{false}));
+}
+
+// The pids of the kernel's own threads in this machine's /proc: PF_KTHREAD in
+// field 9 of the stat line (kthreadd has it too).
+std::set<unsigned> liveKernelThreads() {
+    std::set<unsigned> pids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // Empty when the process is gone; the name in brackets may hold blanks.
+        const std::string stat = readFile(entry.path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string field;
+        for (int number = 3; number < 9 && fields >> field; ++number) {
+        }
+        unsigned long flags = 0;
+        if (fields >> flags && (flags & PF_KTHREAD) != 0)
+            pids.insert(static_cast<unsigned>(std::stoul(name)));
+    }
+    return pids;
+}
+
+// One run of ormic on the live system, between two looks at /proc: a kernel
+// thread seen both times was in every snapshot of the run.
+struct LiveRun {
+    std::set<unsigned> seen, lasting; // kernel threads seen at either look, at both
+    std::vector<TracePass> passes;
+};
+
+LiveRun runOnTheLiveSystem(OrmicRun& ormic, const std::vector<std::string>& script) {
+    LiveRun live;
+    const std::set<unsigned> before = liveKernelThreads();
+    EXPECT_EQ(ormic.run(script), 0) << ormic.output;
+    const std::set<unsigned> after = liveKernelThreads();
+    std::set_union(before.begin(), before.end(), after.begin(), after.end(),
+                   std::inserter(live.seen, live.seen.begin()));
+    std::set_intersection(before.begin(), before.end(), after.begin(), after.end(),
+                          std::inserter(live.lasting, live.lasting.begin()));
+    live.passes = ormic.passes();
+    return live;
+}
+
+// The pids of a pass's labels, which carry them while Show IDs is on.
+std::set<unsigned> labelledPids(const TracePass& pass) {
+    std::set<unsigned> pids;
+    for (const TraceText& text : pass.texts) {
+        const std::string id = text.text.substr(text.text.rfind(' ') + 1);
+        if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos)
+            pids.insert(static_cast<unsigned>(std::stoul(id)));
+    }
+    return pids;
+}
+
+// Whether the kernel threads were drawn, pass by pass, each change once.
+// A pass that shows them draws every lasting one; one that hides them draws
+// none seen during the run.
+std::vector<bool> liveShownInTurn(const LiveRun& live) {
+    std::vector<bool> turns;
+    for (const TracePass& pass : live.passes) {
+        const std::set<unsigned> drawn = labelledPids(pass);
+        if (drawn.count(1) == 0)
+            continue; // no tree in this pass: init is a root either way
+        std::vector<unsigned> kernel;
+        std::set_intersection(drawn.begin(), drawn.end(), live.seen.begin(), live.seen.end(),
+                              std::back_inserter(kernel));
+        const bool shown = !kernel.empty();
+        if (shown) {
+            for (const unsigned pid : live.lasting)
+                EXPECT_EQ(drawn.count(pid), 1u) << "kernel thread " << pid << " not drawn";
+        }
+        if (turns.empty() || turns.back() != shown)
+            turns.push_back(shown);
+    }
+    return turns;
+}
+
+TEST(KernelThreadsLive, TheMenuItemTogglesThemOnThisMachineAndARestartKeepsTheChoice) {
+    if (liveKernelThreads().empty())
+        GTEST_SKIP() << "this pid namespace shows no kernel threads (a container?)";
+    OrmicRun ormic;
+    // Labels with their pids tell a kernel worker from a user process of the
+    // same name, and follow a worker that renames itself.
+    ormic.setProfile("SHOWIDS", shortBytes(1));
+    ormic.setProfile("INTERVAL", shortBytes(3600));
+    const auto dumpTo = [&](const std::string& name) { return "dump " + ormic.path(name); };
+
+    const LiveRun first = runOnTheLiveSystem(
+        ormic,
+        std::vector<std::string>{"wait-paint", "key Alt+O", dumpTo("hidden.txt"), "key Escape"} +
+            openMenuItem('k') +
+            std::vector<std::string>{"key Alt+O", dumpTo("shown.txt"), "key Escape", "key F3"});
+    ASSERT_FALSE(first.lasting.empty()) << "no kernel thread lasted through the run";
+    EXPECT_FALSE(ormic.menuItemChecked("hidden.txt", MENU_ITEM));
+    EXPECT_TRUE(ormic.menuItemChecked("shown.txt", MENU_ITEM));
+    EXPECT_EQ(liveShownInTurn(first), (std::vector<bool>{false, true}));
+    EXPECT_EQ(ormic.profileValue("KERNELTHREADS"), shortBytes(1));
+
+    // Started again on the same profile: shown from the first paint.
+    const LiveRun next =
+        runOnTheLiveSystem(ormic, std::vector<std::string>{"wait-paint", "key Alt+O",
+                                                           dumpTo("next.txt"), "key Escape"} +
+                                      openMenuItem('k') + std::vector<std::string>{"key F3"});
+    EXPECT_TRUE(ormic.menuItemChecked("next.txt", MENU_ITEM));
+    EXPECT_EQ(liveShownInTurn(next), (std::vector<bool>{true, false}));
+    EXPECT_EQ(ormic.profileValue("KERNELTHREADS"), shortBytes(0));
 }
 
 // More than the status buffer holds: the user's processes come first, the
