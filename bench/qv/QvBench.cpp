@@ -12,6 +12,7 @@
 // bare read. --threads spawns that many idle threads first, so the system has
 // enough to measure.
 
+#include "ProgramCost.h"
 #include "StatusBuffer.h"
 #include "procstatus/DosQProcStatus.h"
 
@@ -25,22 +26,11 @@
 #include <functional>
 #include <mutex>
 #include <pthread.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-double now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // The bare reader: every stat file a process and thread lister needs, read
 // whole and thrown away. Returns the number of threads read.
@@ -82,36 +72,12 @@ int readAllStats() {
     return threads;
 }
 
-// Runs a program with its output to /dev/null; the wall time it took.
+// The wall time of one run of `command`; a run that fails ends the bench.
 double timeProgram(const std::vector<std::string>& command) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& arg : command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const double start = now();
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "qv_bench: cannot start %s\n", argv[0]);
+    const ProgramCost cost = runProgram(command);
+    if (!cost.ok)
         std::exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    const double took = now() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "qv_bench: %s failed\n", argv[0]);
-        std::exit(1);
-    }
-    return took;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return cost.wall;
 }
 
 // Idle threads that make the system larger.
@@ -189,13 +155,13 @@ int main(int argc, char** argv) {
     static std::uint8_t segment[STATUS_SEGMENT_SIZE];
     std::vector<double> callTimes, readTimes;
     for (int round = 0; round < rounds * 5; ++round) {
-        double start = now();
+        double start = monotonicSeconds();
         if (DosQProcStatus(FarPointer{segment, STATUS_SEGMENT_BASE}, STATUS_BUFFER_SIZE) != 0)
             return 1;
-        callTimes.push_back(now() - start);
-        start = now();
+        callTimes.push_back(monotonicSeconds() - start);
+        start = monotonicSeconds();
         readAllStats();
-        readTimes.push_back(now() - start);
+        readTimes.push_back(monotonicSeconds() - start);
     }
 
     const double qv = median(qvTimes), ps = median(psTimes), floor = median(floorTimes);

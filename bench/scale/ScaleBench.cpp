@@ -9,6 +9,7 @@
 //                                         and then repeated ones
 //   one refresh                           ormic's timed refresh (bench_ormic_paint)
 // and ends every process it spawned before it exits.
+#include "ProgramCost.h"
 #include "StatusBuffer.h"
 #include "procstatus/DosQProcStatus.h"
 
@@ -25,19 +26,12 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
 namespace {
-
-double now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 long readNumber(const char* path) {
     FILE* file = std::fopen(path, "r");
@@ -110,49 +104,15 @@ struct Spawned {
     }
 };
 
-struct Cost {
-    double wall = 0;
-    double cpu = 0; // user and system time of the child
-};
-
-// Runs a program with its output to /dev/null.
-Cost runProgram(const std::vector<std::string>& command) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& arg : command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const double start = now();
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "bench_scale: cannot start %s\n", argv[0]);
-        return {-1, -1};
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    Cost cost{now() - start,
-              static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6};
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "bench_scale: %s ended with status %d\n", argv[0], status);
-    return cost;
-}
-
-Cost medianCost(const std::vector<std::string>& command, int rounds) {
+// The median wall and processor time of `rounds` runs of `command`.
+ProgramCost medianCost(const std::vector<std::string>& command, int rounds) {
     std::vector<double> walls, cpus;
     for (int round = 0; round < rounds; ++round) {
-        const Cost cost = runProgram(command);
+        const ProgramCost cost = runProgram(command);
         walls.push_back(cost.wall);
         cpus.push_back(cost.cpu);
     }
-    std::sort(walls.begin(), walls.end());
-    std::sort(cpus.begin(), cpus.end());
-    return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
+    return {median(walls), median(cpus), true};
 }
 
 } // namespace
@@ -191,7 +151,7 @@ int main(int argc, char** argv) {
     int ready[2];
     if (pipe(ready) != 0)
         return 1;
-    const double spawnStart = now();
+    const double spawnStart = monotonicSeconds();
     for (int p = 0; p < processes; ++p) {
         const pid_t pid = fork();
         if (pid == 0) {
@@ -216,22 +176,21 @@ int main(int argc, char** argv) {
     const long during = tasksNow();
     std::printf("system: %ld tasks before, %ld with %zu idle processes of %d threads "
                 "(spawned in %.2f s)\n",
-                before, during, spawned.pids.size(), threads, now() - spawnStart);
+                before, during, spawned.pids.size(), threads, monotonicSeconds() - spawnStart);
 
     static std::uint8_t segment[STATUS_SEGMENT_SIZE];
-    double start = now();
+    double start = monotonicSeconds();
     const std::uint16_t code =
         DosQProcStatus(FarPointer{segment, STATUS_SEGMENT_BASE}, STATUS_BUFFER_SIZE);
-    const double cold = now() - start;
+    const double cold = monotonicSeconds() - start;
     std::vector<double> warm;
     for (int round = 0; round < rounds * 4; ++round) {
-        start = now();
+        start = monotonicSeconds();
         DosQProcStatus(FarPointer{segment, STATUS_SEGMENT_BASE}, STATUS_BUFFER_SIZE);
-        warm.push_back(now() - start);
+        warm.push_back(monotonicSeconds() - start);
     }
-    std::sort(warm.begin(), warm.end());
     std::printf("one snapshot (DosQProcStatus, code %u): first %.1f ms, then %.1f ms (median)\n",
-                code, cold * 1e3, warm[warm.size() / 2] * 1e3);
+                code, cold * 1e3, median(warm) * 1e3);
 
     const struct {
         const char* label;
@@ -245,7 +204,7 @@ int main(int argc, char** argv) {
     };
     std::printf("%d rounds each, medians:\n", rounds);
     for (const auto& program : programs) {
-        const Cost cost = medianCost(program.command, rounds);
+        const ProgramCost cost = medianCost(program.command, rounds);
         std::printf("  %-12s %8.1f ms wall %8.1f ms processor\n", program.label, cost.wall * 1e3,
                     cost.cpu * 1e3);
     }
