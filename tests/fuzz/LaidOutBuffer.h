@@ -4,6 +4,7 @@
 
 #include "StatusBuffer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -57,4 +58,14 @@ inline std::vector<std::uint8_t> layOut(const std::uint8_t* data, std::size_t si
     }
     append(RECORD_END, StatusRecordHeader::size);
     return buffer;
+}
+
+// The status buffer a fuzz input stands for: its first byte chooses between
+// the rest laid out as records (odd) and the rest as raw bytes (even), cut to
+// a buffer's size. `size` is at least 1.
+inline std::vector<std::uint8_t> fuzzedBuffer(const std::uint8_t* data, std::size_t size) {
+    if (data[0] & 1)
+        return layOut(data + 1, size - 1);
+    return std::vector<std::uint8_t>(data + 1,
+                                     data + std::min<std::size_t>(size, STATUS_BUFFER_SIZE + 1));
 }

@@ -55,11 +55,7 @@ std::size_t lines(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    std::vector<std::uint8_t> buffer;
-    if (data[0] & 1)
-        buffer = layOut(data + 1, size - 1);
-    else
-        buffer.assign(data + 1, data + std::min<std::size_t>(size, STATUS_BUFFER_SIZE + 1));
+    const std::vector<std::uint8_t> buffer = fuzzedBuffer(data, size);
     const StatusBufferView view{buffer.data(), buffer.size(), STATUS_SEGMENT_BASE};
 
     if (buildLists(view) != ListOutcome::ok || countThreads() != ListOutcome::ok) {
