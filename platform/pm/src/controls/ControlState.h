@@ -51,6 +51,10 @@ struct MenuState {
 using ControlState =
     std::variant<std::monostate, ListBoxState, EntryFieldState, ButtonState, MenuState>;
 
-// The state of the control `hwnd`, made when first asked for. A handle that
-// names no window gets a scratch record, so a late message changes nothing.
+// A fresh state on the window `hwnd`, made when the control is created. A
+// handle that names no window gets a scratch record.
+template <class State> State& makeControlState(HWND hwnd);
+// The state of the control `hwnd`; asking makes nothing. A handle that names
+// no window, or a window that holds no such state, gets a scratch record, so
+// a late or stray message changes nothing.
 template <class State> State& controlStateOf(HWND hwnd);
