@@ -94,8 +94,9 @@ void ensureFontLoaded(const Font* font);
 // FreeType is not safe for use from several threads at once: every use of
 // the library holds this lock.
 std::mutex& freetypeLock();
-// nullptr when FreeType cannot start. It lives as long as the process: a
-// thread may still draw text while the program ends.
+// nullptr when FreeType cannot start. Started on first use and released at
+// exit, under freetypeLock: a font that another thread is loading then is
+// loaded whole first.
 FT_Library freetypeLibrary();
 // A face opened for one use, closed when its owner goes.
 using OwnedFace = Owned<FT_FaceRec_, FT_Done_Face>;

@@ -29,6 +29,14 @@ void* reallocate(FT_Memory, long, long size, void* block) {
 }
 FT_MemoryRec_ plainMemory{nullptr, allocate, release, reallocate};
 
+// Done under the lock: a font that another thread is loading at exit is
+// loaded whole first.
+void doneFreeType(FT_Library library) {
+    std::lock_guard guard(freetypeLock());
+    FT_Done_FreeType(library);
+}
+using OwnedLibrary = Owned<FT_LibraryRec_, doneFreeType>;
+
 bool readWholeFile(const std::string& path, std::vector<unsigned char>* data) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -200,15 +208,17 @@ std::mutex& freetypeLock() {
 }
 
 FT_Library freetypeLibrary() {
-    static FT_Library library = [] {
+    static const OwnedLibrary library = [] {
+        // The lock is made first, so that it outlives the library it guards.
+        (void)freetypeLock();
         FT_Library opened = nullptr;
         if (FT_Init_FreeType(&opened) != 0) {
             std::fprintf(stderr, "pm: FreeType cannot start; text is not drawn\n");
             opened = nullptr;
         }
-        return opened;
+        return OwnedLibrary(opened);
     }();
-    return library;
+    return library.get();
 }
 
 void ensureFontLoaded(const Font* font) {

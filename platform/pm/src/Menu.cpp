@@ -15,7 +15,8 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -33,31 +34,12 @@ struct PulldownData {
     int barIndex;
 };
 
-struct MenuState {
-    bool pulldown = false;
-    const MenuItemTemplate* items = nullptr;
-    USHORT count = 0;
-    HWND bar = NULLHANDLE; // a pull-down's menu bar
-    int barIndex = -1;     // a pull-down's item in the bar
-    int highlighted = -1;
-    int pressed = -1;
-    HWND open = NULLHANDLE; // a bar's open pull-down
-    int openIndex = -1;
-    // A bar's items, its pull-downs' too, whose attributes were set since the
-    // templates gave them: item id to attributes.
-    std::unordered_map<USHORT, USHORT> attributes;
-};
-
-std::unordered_map<HWND, MenuState>& menus() {
-    static std::unordered_map<HWND, MenuState> table;
-    return table;
-}
-
 HWND currentPulldown = NULLHANDLE;
 
+// nullptr for a handle that names no menu; asking makes nothing.
 MenuState* stateOf(HWND hwnd) {
-    auto found = menus().find(hwnd);
-    return found == menus().end() ? nullptr : &found->second;
+    Window* w = windowOf(hwnd, true);
+    return w != nullptr ? std::get_if<MenuState>(&w->control) : nullptr;
 }
 
 // The attributes of an item as they stand now.
@@ -409,7 +391,7 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             state.items = menu->items;
             state.count = menu->count;
         }
-        menus()[hwnd] = state;
+        w->control = std::move(state);
         return nullptr;
     }
     MenuState* m = stateOf(hwnd);
@@ -428,8 +410,7 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (currentPulldown == m->open)
                 currentPulldown = NULLHANDLE;
         }
-        menus().erase(hwnd);
-        return nullptr;
+        return nullptr; // the state goes with the window record
     case WM_PAINT:
         if (m->pulldown)
             paintPulldown(hwnd, *w, *m);

@@ -63,7 +63,9 @@ Status makeFolders(const std::string& folder) {
     }
 }
 
-bool writeAll(int fd, const std::string& text) {
+// Writes all of `text`, through interruptions and short writes; a failure
+// is `what` with errno's text.
+Status writeAll(int fd, const std::string& text, const std::string& what) {
     const char* at = text.data();
     std::size_t left = text.size();
     while (left > 0) {
@@ -72,12 +74,12 @@ bool writeAll(int fd, const std::string& text) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            return failure(what);
         }
         at += written;
         left -= static_cast<std::size_t>(written);
     }
-    return true;
+    return Status::success();
 }
 
 // Writes `text` to a temporary file beside `path` and renames it over `path`;
@@ -88,12 +90,14 @@ Status replaceFile(const std::string& path, const std::string& text, mode_t mode
     if (!fd) {
         return failure("cannot create a temporary file");
     }
-    Status written = Status::success();
-    if (fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), text) || fsync(fd.get()) != 0) {
-        written = failure("cannot write a temporary file");
+    const std::string cannotWrite = "cannot write a temporary file";
+    Status written =
+        fchmod(fd.get(), mode) != 0 ? failure(cannotWrite) : writeAll(fd.get(), text, cannotWrite);
+    if (written && fsync(fd.get()) != 0) {
+        written = failure(cannotWrite);
     }
     if (Status closed = fd.close("close"); !closed && written) {
-        written = failure("cannot write a temporary file");
+        written = failure(cannotWrite);
     }
     if (written && rename(temporary.c_str(), path.c_str()) != 0) {
         written = failure("cannot replace the file");

@@ -1,39 +1,61 @@
 #include "Trace.h"
+#include "platform/Owned.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace {
 
-std::FILE* traceFile() {
-    static std::FILE* file = [] {
-        const char* path = std::getenv("PM_TRACE");
-        if (path == nullptr || *path == '\0')
-            return static_cast<std::FILE*>(nullptr);
-        std::FILE* opened = std::fopen(path, "w");
-        if (opened == nullptr)
-            std::fprintf(stderr, "pm: cannot write the trace to %s\n", path);
-        return opened;
+// The trace file, opened (and emptied) on first use and closed at exit. Lines
+// are written under the lock and the file is closed under it, so a line that
+// another thread writes meanwhile is whole or not written at all.
+struct TraceFile {
+    std::mutex lock;
+    UniqueFile file;      // none when PM_TRACE is unset or cannot be written
+    bool enabled = false; // whether it was opened; fixed from then on
+    ~TraceFile() {
+        std::lock_guard guard(lock);
+        file.reset();
+    }
+};
+
+UniqueFile openTrace() {
+    const char* path = std::getenv("PM_TRACE");
+    if (path == nullptr || *path == '\0')
+        return nullptr;
+    UniqueFile opened(std::fopen(path, "w"));
+    if (!opened)
+        std::fprintf(stderr, "pm: cannot write the trace to %s\n", path);
+    return opened;
+}
+
+TraceFile& traceFile() {
+    static TraceFile trace = [] {
+        UniqueFile opened = openTrace();
+        const bool enabled = opened != nullptr;
+        return TraceFile{{}, std::move(opened), enabled};
     }();
-    return file;
+    return trace;
 }
 
 } // namespace
 
 bool traceEnabled() {
-    return traceFile() != nullptr;
+    return traceFile().enabled;
 }
 
 void traceLine(const std::string& line) {
-    static std::mutex lock;
-    std::FILE* file = traceFile();
-    if (file == nullptr)
+    TraceFile& trace = traceFile();
+    if (!trace.enabled)
         return;
-    std::lock_guard guard(lock);
-    std::fputs(line.c_str(), file);
-    std::fputc('\n', file);
-    std::fflush(file);
+    std::lock_guard guard(trace.lock);
+    if (!trace.file)
+        return; // closed at exit
+    std::fputs(line.c_str(), trace.file.get());
+    std::fputc('\n', trace.file.get());
+    std::fflush(trace.file.get());
 }
 
 std::string traceColour(unsigned rgb) {

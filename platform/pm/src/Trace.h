@@ -3,7 +3,9 @@
 
 #include <string>
 
+// PM_TRACE names a file that could be opened (and emptied) for the trace.
 bool traceEnabled();
+// Writes one line and flushes it; from any thread. Nothing without a trace.
 void traceLine(const std::string& line);
 // "#RRGGBB"
 std::string traceColour(unsigned rgb);

@@ -6,9 +6,11 @@
 #include "Backend.h"
 #include "Surface.h"
 #include "controls/ControlState.h"
+#include "dialogs/DialogRecords.h"
 #include "pm/types.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -42,9 +44,10 @@ struct Window {
     bool invalid = false;
     RECTL invalidRect{}; // bounding box of the invalid area
     bool destroying = false;
-    std::unique_ptr<FrameData> frame; // frames only
-    ControlState control;             // list boxes, entry fields and buttons
-    std::vector<HPS> spaces;          // presentation spaces lent out on this window
+    std::unique_ptr<FrameData> frame;   // frames only
+    ControlState control;               // list boxes, entry fields, buttons and menus
+    std::optional<DialogRecord> dialog; // frames the dialog manager made
+    std::vector<HPS> spaces;            // presentation spaces lent out on this window
     // Top-level windows: the composed picture and whether it is out of date.
     Surface composed;
     bool composeDirty = true;

@@ -205,7 +205,7 @@ bool isSpace(MPARAM mp1, MPARAM mp2) {
 MRESULT buttonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
-        stateOf(hwnd) = ButtonState{};
+        makeControlState<ButtonState>(hwnd);
         stateOf(hwnd).templateDefault = isPushButton(hwnd) && (windowStyle(hwnd) & BS_DEFAULT);
         break;
     case WM_PAINT:

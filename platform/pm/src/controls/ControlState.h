@@ -3,9 +3,11 @@
 #pragma once
 
 #include "pm/controls.h"
+#include "pm/resources.h"
 #include "pm/types.h"
 
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -29,9 +31,30 @@ struct ButtonState {
         false; // created with BS_DEFAULT: the default while no push button has the focus
 };
 
-// Statics and the window classes that are not controls keep none.
-using ControlState = std::variant<std::monostate, ListBoxState, EntryFieldState, ButtonState>;
+// A menu bar, or a pull-down it opened (WC_MENU).
+struct MenuState {
+    bool pulldown = false;
+    const MenuItemTemplate* items = nullptr;
+    USHORT count = 0;
+    HWND bar = NULLHANDLE; // a pull-down's menu bar
+    int barIndex = -1;     // a pull-down's item in the bar
+    int highlighted = -1;
+    int pressed = -1;
+    HWND open = NULLHANDLE; // a bar's open pull-down
+    int openIndex = -1;
+    // A bar's items, its pull-downs' too, whose attributes were set since the
+    // templates gave them: item id to attributes.
+    std::unordered_map<USHORT, USHORT> attributes;
+};
 
-// The state of the control `hwnd`, made when first asked for. A handle that
-// names no window gets a scratch record, so a late message changes nothing.
+// Statics and the window classes that are not controls keep none.
+using ControlState =
+    std::variant<std::monostate, ListBoxState, EntryFieldState, ButtonState, MenuState>;
+
+// A fresh state on the window `hwnd`, made when the control is created. A
+// handle that names no window gets a scratch record.
+template <class State> State& makeControlState(HWND hwnd);
+// The state of the control `hwnd`; asking makes nothing. A handle that names
+// no window, or a window that holds no such state, gets a scratch record, so
+// a late or stray message changes nothing.
 template <class State> State& controlStateOf(HWND hwnd);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <variant>
 
 bool hasClass(HWND hwnd, PCSZ className) {
     char name[32];
@@ -74,18 +75,26 @@ MRESULT notifyOwner(HWND control, USHORT code) {
                       MPFROMHWND(control));
 }
 
-template <class State> State& controlStateOf(HWND hwnd) {
-    Window* w = windowOf(hwnd, true);
-    if (w == nullptr) {
-        static State scratch;
-        scratch = State{};
-        return scratch;
-    }
-    if (!std::holds_alternative<State>(w->control))
-        w->control.emplace<State>();
-    return std::get<State>(w->control);
+template <class State> State& makeControlState(HWND hwnd) {
+    if (Window* w = windowOf(hwnd, true))
+        return w->control.emplace<State>();
+    static State scratch;
+    scratch = State{};
+    return scratch;
 }
 
+template <class State> State& controlStateOf(HWND hwnd) {
+    if (Window* w = windowOf(hwnd, true))
+        if (State* state = std::get_if<State>(&w->control))
+            return *state;
+    static State scratch;
+    scratch = State{};
+    return scratch;
+}
+
+template ListBoxState& makeControlState<ListBoxState>(HWND);
+template EntryFieldState& makeControlState<EntryFieldState>(HWND);
+template ButtonState& makeControlState<ButtonState>(HWND);
 template ListBoxState& controlStateOf<ListBoxState>(HWND);
 template EntryFieldState& controlStateOf<EntryFieldState>(HWND);
 template ButtonState& controlStateOf<ButtonState>(HWND);

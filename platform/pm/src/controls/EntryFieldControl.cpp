@@ -215,7 +215,7 @@ bool editKey(HWND hwnd, USHORT flags, USHORT character, USHORT key) {
 MRESULT entryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
-        stateOf(hwnd) = EntryFieldState{};
+        makeControlState<EntryFieldState>(hwnd);
         break;
     case WM_PAINT:
         paintEntryField(hwnd);

@@ -348,7 +348,7 @@ MRESULT queryItemText(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 MRESULT listBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
-        stateOf(hwnd) = ListBoxState{};
+        makeControlState<ListBoxState>(hwnd);
         break;
     case WM_PAINT:
         paintListBox(hwnd);

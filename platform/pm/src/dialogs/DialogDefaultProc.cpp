@@ -27,9 +27,6 @@ MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     DialogRecord* record = dialogRecord(dialog);
     PFNWP frameProc = record != nullptr ? record->frameProc : nullptr;
-    MRESULT result = frameProc != nullptr ? frameProc(dialog, msg, mp1, mp2)
-                                          : WinDefWindowProc(dialog, msg, mp1, mp2);
-    if (msg == WM_DESTROY)
-        forgetDialogRecord(dialog);
-    return result;
+    return frameProc != nullptr ? frameProc(dialog, msg, mp1, mp2)
+                                : WinDefWindowProc(dialog, msg, mp1, mp2);
 }

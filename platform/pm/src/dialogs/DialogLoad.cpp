@@ -71,9 +71,11 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dialogProc, HMODULE, ULONG dialog
     for (USHORT i = 0; i < dialogTemplate->count; ++i)
         createControl(dialog, dialogTemplate->items[i]);
 
-    DialogRecord& record = addDialogRecord(dialog);
-    record.focusBefore = focusBefore;
-    record.frameProc =
+    DialogRecord* record = addDialogRecord(dialog);
+    if (record == nullptr)
+        return NULLHANDLE; // gone already
+    record->focusBefore = focusBefore;
+    record->frameProc =
         WinSubclassWindow(dialog, dialogProc != nullptr ? dialogProc : WinDefDlgProc);
 
     HWND firstControl = firstTabStop(dialog);

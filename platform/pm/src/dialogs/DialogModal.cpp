@@ -98,7 +98,6 @@ ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module, ULONG
     if (dialog == NULLHANDLE)
         return DID_ERROR;
     ULONG result = WinProcessDlg(dialog);
-    WinDestroyWindow(dialog);
-    forgetDialogRecord(dialog);
+    WinDestroyWindow(dialog); // and its record with it
     return result;
 }

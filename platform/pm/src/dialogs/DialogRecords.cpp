@@ -1,24 +1,17 @@
 #include "dialogs/DialogRecords.h"
+#include "Window.h"
 #include "pm/types.h"
 
-#include <unordered_map>
-
-namespace {
-
-// Dialogs live on the user-interface thread only.
-std::unordered_map<HWND, DialogRecord> records;
-
-} // namespace
+// Dialogs live on the user-interface thread only, as their window records do.
 
 DialogRecord* dialogRecord(HWND dialog) {
-    auto found = records.find(dialog);
-    return found == records.end() ? nullptr : &found->second;
+    Window* w = windowOf(dialog, true);
+    return w != nullptr && w->dialog ? &*w->dialog : nullptr;
 }
 
-DialogRecord& addDialogRecord(HWND dialog) {
-    return records[dialog] = DialogRecord{};
-}
-
-void forgetDialogRecord(HWND dialog) {
-    records.erase(dialog);
+DialogRecord* addDialogRecord(HWND dialog) {
+    Window* w = windowOf(dialog, true);
+    if (w == nullptr)
+        return nullptr;
+    return &w->dialog.emplace();
 }

@@ -1,4 +1,5 @@
-// What the dialog manager keeps about each dialog it has made.
+// What the dialog manager keeps about each dialog it has made. The record
+// lives on the dialog's window record and goes with the window.
 #pragma once
 
 #include "pm/types.h"
@@ -10,8 +11,8 @@ struct DialogRecord {
     HWND focusBefore = NULLHANDLE; // where the focus goes back to
 };
 
-// nullptr for a window that is not a dialog of ours.
+// nullptr for a window that is not a dialog of ours; asking makes nothing.
 DialogRecord* dialogRecord(HWND dialog);
-// A fresh record, replacing any left by an earlier window of the same handle.
-DialogRecord& addDialogRecord(HWND dialog);
-void forgetDialogRecord(HWND dialog);
+// A fresh record on the window `dialog`, which becomes a dialog of ours;
+// nullptr when the handle names no window.
+DialogRecord* addDialogRecord(HWND dialog);

@@ -11,6 +11,8 @@
 #include "Script.h"
 #include "TitleBar.h"
 #include "Window.h"
+#include "dialogs/DialogRecords.h"
+#include "pm/controls.h"
 #include "pm/messages.h"
 #include "pm/painting.h"
 #include "pm/resources.h"
@@ -40,10 +42,13 @@ const MenuItemTemplate barItems[] = {
 const MenuTemplate menus[] = {{IDR_FRAME, 437, barItems, 1}};
 const AccelEntry accelEntries[] = {{AF_VIRTUALKEY, VK_F9, IDM_LAST}};
 const AccelTableTemplate accelTables[] = {{IDR_FRAME, 437, accelEntries, 1}};
+constexpr USHORT IDD_PLAIN = 20;
+const DialogTemplate dialogs[] = {
+    {IDD_PLAIN, FS_DLGBORDER, 0, "Plain", 10, 10, 100, 60, nullptr, 0}};
 
 } // namespace
 
-const ResourceTable pmResources = {menus, 1, accelTables, 1, nullptr, 0, nullptr, 0};
+const ResourceTable pmResources = {menus, 1, accelTables, 1, nullptr, 0, dialogs, 1};
 
 namespace {
 
@@ -512,6 +517,41 @@ TEST_F(Core, AnotherBackendRecordIsShownEveryChangeAndToldOfDestroyedWindows) {
     made.clear();
     EXPECT_EQ(forgotten, std::vector<HWND>{top}); // only what the backend was shown
     windowSystem.backend = before;
+}
+
+constexpr USHORT IDC_DESTROY_DIALOG = 30;
+
+// Destroys its own dialog on a command, and keeps WM_DESTROY to itself
+// rather than passing it on to WinDefDlgProc.
+MRESULT selfDestroyingDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == IDC_DESTROY_DIALOG) {
+        WinDestroyWindow(dialog);
+        return nullptr;
+    }
+    if (msg == WM_DESTROY)
+        return nullptr;
+    return WinDefDlgProc(dialog, msg, mp1, mp2);
+}
+
+TEST_F(Core, ADialogsRecordGoesWithItsWindowThoughItsProcedureKeepsTheDestroy) {
+    const MPARAM destroy = MPFROMSHORT(IDC_DESTROY_DIALOG);
+    const MPARAM source = MPFROM2SHORT(CMDSRC_OTHER, FALSE);
+    HWND dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, selfDestroyingDialogProc, NULLHANDLE,
+                             IDD_PLAIN, nullptr);
+    ASSERT_NE(dialog, NULLHANDLE);
+    ASSERT_NE(dialogRecord(dialog), nullptr);
+    WinSendMsg(dialog, WM_COMMAND, destroy, source);
+    EXPECT_FALSE(WinIsWindow(1, dialog));
+    ASSERT_EQ(dialogRecord(dialog), nullptr) << "a record kept would hold the loop below";
+
+    // Destroyed under its modal loop: the loop ends with the window.
+    dialog = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, selfDestroyingDialogProc, NULLHANDLE, IDD_PLAIN,
+                        nullptr);
+    ASSERT_NE(dialog, NULLHANDLE);
+    WinPostMsg(dialog, WM_COMMAND, destroy, source);
+    EXPECT_EQ(WinProcessDlg(dialog), DID_ERROR);
+    EXPECT_FALSE(WinIsWindow(1, dialog));
+    EXPECT_EQ(dialogRecord(dialog), nullptr);
 }
 
 class StdWindow : public Core {
