@@ -7,7 +7,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -423,6 +428,96 @@ TEST(OrmicCapture, TerminationSignalsSaveTheSettingsAndEndTheProgramNormally) {
         EXPECT_EQ(session.profileValue("INTERVAL"), shortBytes(7)) << signal;
         EXPECT_EQ(session.profileValue("FONTFACE"), faceBytes("Tms Rmn")) << signal;
         EXPECT_TRUE(session.profileValue("WINDOWSIZE").has_value()) << signal;
+    }
+}
+
+// A signal while a modal dialog is up closes the program all the same, and
+// keeps a choice made a moment before.
+TEST(OrmicCapture, ASignalWhileADialogIsOpenStillSavesTheSettings) {
+    OrmicSession session;
+    session.useCapture(smallTree);
+    session.setProfile("INTERVAL", shortBytes(7));
+    const std::filesystem::path dump = session.folder / "dump.txt";
+    session.start(
+        {"wait-paint", "key Alt+O", "key i", "key Alt+O", "key r", "dump " + dump.string()});
+    ASSERT_TRUE(waitUntil([&] {
+        return readFile(dump).find("\"Refresh Parameters\"") != std::string::npos;
+    })) << readFile(dump)
+        << readFile(session.output());
+    ASSERT_EQ(kill(session.pid, SIGTERM), 0);
+    EXPECT_EQ(session.finish(), 0) << readFile(session.output());
+    EXPECT_EQ(session.profileValue("SHOWIDS"), shortBytes(1));
+    EXPECT_EQ(session.profileValue("INTERVAL"), shortBytes(7));
+    EXPECT_TRUE(session.profileValue("WINDOWSIZE").has_value());
+}
+
+namespace {
+
+// The profile's lock, taken by the test: a program that saves meanwhile
+// waits for it.
+struct ProfileLock {
+    int fd;
+    explicit ProfileLock(const std::filesystem::path& profile)
+        : fd(open((profile.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            throw std::runtime_error("cannot lock the profile");
+    }
+    ~ProfileLock() { release(); }
+    void release() {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+};
+
+// The kernel's list of locks shows the process waiting for one.
+bool waitingForALock(pid_t pid) {
+    std::istringstream locks(readFile("/proc/locks"));
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> fields;
+        for (std::string word; words >> word;)
+            fields.push_back(word);
+        // "1: -> FLOCK ADVISORY WRITE <pid> ..."
+        if (fields.size() > 5 && fields[1] == "->" && fields[5] == std::to_string(pid))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The first signal starts the orderly close; while it is held (here by the
+// profile's lock, as by a slow disk) a second signal ends the program at
+// once, by that signal, without saving. Without the second, the close goes
+// on to its end once the lock is free.
+TEST(OrmicCapture, ASecondSignalEndsTheProgramAtOnceWhileTheCloseIsHeld) {
+    struct Case {
+        int first, second; // 0: none
+    };
+    for (const Case c :
+         {Case{SIGTERM, 0}, Case{SIGTERM, SIGTERM}, Case{SIGINT, SIGINT}, Case{SIGHUP, SIGTERM}}) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        OrmicSession session;
+        session.useCapture(smallTree);
+        session.setProfile("INTERVAL", shortBytes(7));
+        session.start({"wait-paint"});
+        ASSERT_TRUE(session.waitForPasses(1)) << readFile(session.output());
+        ProfileLock lock(session.profile());
+        ASSERT_EQ(kill(session.pid, c.first), 0);
+        ASSERT_TRUE(waitUntil([&] { return waitingForALock(session.pid); }))
+            << readFile(session.output());
+        if (c.second == 0) {
+            lock.release();
+            EXPECT_EQ(session.finish(), 0) << readFile(session.output());
+            EXPECT_TRUE(session.profileValue("WINDOWSIZE").has_value());
+            continue;
+        }
+        ASSERT_EQ(kill(session.pid, c.second), 0);
+        EXPECT_EQ(waitForProgram(session.pid, 10), 128 + c.second) << readFile(session.output());
+        session.pid = -1;
+        lock.release();
+        EXPECT_FALSE(session.profileValue("WINDOWSIZE").has_value()) << "saved after all";
     }
 }
 

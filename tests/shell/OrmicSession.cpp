@@ -98,11 +98,11 @@ void OrmicSession::start(const std::vector<std::string>& script,
         file << line << "\n";
     file.close();
     environment["PM_SCRIPT"] = (folder / "script.txt").string();
-    pid = startProgram(ormicPath(), {.arguments = options,
-                                     .set = environment,
-                                     .withoutPlatformSettings = true,
-                                     .outputFile = output().string(),
-                                     .errorFile = output().string()});
+    pid = startProgram(program, {.arguments = options,
+                                 .set = environment,
+                                 .withoutPlatformSettings = true,
+                                 .outputFile = output().string(),
+                                 .errorFile = output().string()});
 }
 
 int OrmicSession::finish() {

@@ -25,6 +25,8 @@ struct CapturedProcess {
 
 std::string captureOf(const std::vector<CapturedProcess>& processes);
 
+std::string ormicPath();
+
 using ProfileBytes = std::vector<std::uint8_t>;
 ProfileBytes longBytes(std::uint32_t value);
 ProfileBytes pairBytes(std::int32_t first, std::int32_t second);
@@ -34,6 +36,7 @@ ProfileBytes faceBytes(const std::string& face);
 struct OrmicSession {
     TempFolder folder{"ormic-test"};
     std::map<std::string, std::string> environment;
+    std::string program = ormicPath(); // another build of ormic where a test needs one
     pid_t pid = -1;
 
     OrmicSession();
@@ -68,5 +71,3 @@ struct OrmicSession {
 
 // The frame's width and height less those of its client area.
 SIZEL frameDecoration();
-
-std::string ormicPath();

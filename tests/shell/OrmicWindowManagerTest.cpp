@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -183,6 +184,67 @@ TEST(OrmicWindowManager, IsKnownByTheProgramsNameAndKeepsItsDialogsAboveIt) {
         const std::vector<unsigned long> shown = ormicWindows();
         return std::find(shown.begin(), shown.end(), dialog) == shown.end();
     })) << "the dialog is still shown";
+    session.stop();
+}
+
+// The window that the window manager has made active, and has given the
+// keyboard to.
+bool activeWindow(unsigned long window) {
+    std::ostringstream id;
+    id << "window id # 0x" << std::hex << window;
+    return runShellCommand("xprop -root -notype _NET_ACTIVE_WINDOW").find(id.str()) !=
+               std::string::npos &&
+           runShellCommand("xdotool getwindowfocus") == std::to_string(window) + "\n";
+}
+
+// Going to another program and coming back: ormic, active again, draws a
+// fresh snapshot at once, long before its timed refresh. The other program
+// is a second ormic beside the first, covering none of it, so that nothing
+// but the activation can make the first draw.
+TEST(OrmicWindowManager, ComingBackFromAnotherWindowDrawsAFreshSnapshot) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "run under tests/support/xvfb-run-test --window-manager";
+    OrmicSession session;
+    const unsigned long window = startManaged(session, {"wait-paint"});
+    ASSERT_NE(window, 0u) << readFile(session.output());
+    ASSERT_TRUE(session.waitForPasses(1)) << readFile(session.output());
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(window); }, 10));
+
+    OrmicSession other;
+    other.useCapture(tree);
+    other.setProfile("INTERVAL", shortBytes(3600));
+    other.setProfile("WINDOWPOS", pairBytes(760, 400));
+    other.setProfile("WINDOWSIZE", pairBytes(240, 200));
+    other.environment["PM_BACKEND"] = "sdl";
+    other.start({"wait-paint"});
+    unsigned long otherWindow = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        for (unsigned long shown : ormicWindows())
+            if (shown != window && !transient(shown) && managed(shown))
+                otherWindow = shown;
+        return otherWindow != 0;
+    })) << readFile(other.output());
+    ASSERT_TRUE(other.waitForPasses(1)) << readFile(other.output());
+    runShellCommand("wmctrl -i -a " + std::to_string(otherWindow));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(otherWindow); }, 10));
+
+    // A process turns up while the user is away.
+    std::vector<CapturedProcess> grown = tree;
+    grown.push_back({9, 1, "newcomer"});
+    session.useCapture(grown);
+    const std::size_t away = session.passes().size();
+
+    runShellCommand("wmctrl -i -a " + std::to_string(window));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(window); }, 10));
+    EXPECT_GE(session.waitForPass(
+                  away, [](const PaintPass& pass) { return pass.text("newcomer") != nullptr; }, 20),
+              0)
+        << "coming back did not draw a fresh snapshot";
+
+    // A termination signal closes the real window as its Exit does.
+    ASSERT_EQ(kill(other.pid, SIGTERM), 0);
+    EXPECT_EQ(other.finish(), 0) << readFile(other.output());
+    EXPECT_EQ(other.profileValue("WINDOWSIZE"), pairBytes(240, 200));
     session.stop();
 }
 
