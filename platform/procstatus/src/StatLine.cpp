@@ -9,23 +9,18 @@ namespace {
 
 // Reads the next blank-separated signed integer; false at the end of the text
 // or at a field that is not a number.
-bool nextNumber(const char*& at, const char* end, long long* value) {
+inline bool nextNumber(const char*& at, const char* end, long long* value) {
     while (at < end && *at == ' ')
         ++at;
-    if (at == end)
-        return false;
-    bool negative = false;
-    if (*at == '-') {
-        negative = true;
-        ++at;
-    }
-    if (at == end || *at < '0' || *at > '9')
-        return false;
+    const bool negative = at < end && *at == '-';
+    at += negative;
+    const char* digits = at;
     unsigned long long magnitude = 0;
-    while (at < end && *at >= '0' && *at <= '9') {
-        magnitude = magnitude * 10 + static_cast<unsigned long long>(*at - '0');
-        ++at;
-    }
+    // One unsigned comparison tells a digit.
+    for (unsigned digit; at < end && (digit = static_cast<unsigned char>(*at) - 48u) < 10; ++at)
+        magnitude = magnitude * 10 + digit;
+    if (at == digits)
+        return false;
     *value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
     return at == end || *at == ' ';
 }
