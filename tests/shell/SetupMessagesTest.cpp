@@ -153,7 +153,7 @@ TEST(BadSettings, EveryVariableWithEmptyNegativeHugeAndOtherValues) {
         std::string says;
     };
     std::vector<Case> cases;
-    for (const char* variable : {"PM_BACKEND", "PM_COLORS", "PM_FONT_RES"})
+    for (const char* variable : {"PM_BACKEND", "PM_COLORS", "PM_FONT_RES", "PM_SCALE"})
         for (const std::string& value :
              {std::string(), std::string("-1"), hugeNumber, std::string("abc"), std::string("16 ")})
             cases.push_back({variable, value, "is not valid; it accepts"});

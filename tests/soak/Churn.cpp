@@ -152,7 +152,9 @@ int main(int argc, char** argv) {
     Random random{12345};
     std::vector<pid_t> children; // not reaped yet
     std::vector<pthread_t> ownThreads;
-    long started = 0, forkFailures = 0, zombiesHeld = 0, ownThreadsStarted = 0;
+    long started = 0, forkFailures = 0, bursts = 0, zombiesHeld = 0, ownThreadsStarted = 0;
+    long ofKind[5] = {};     // children started of each kind
+    long failedChildren = 0; // reaped with a status other than 0 before the end
     long peakRate = 0, thisSecond = 0, peakLive = 0;
     const Clock::time_point begin = Clock::now();
     const Clock::time_point deadline = begin + std::chrono::seconds(seconds);
@@ -163,15 +165,20 @@ int main(int argc, char** argv) {
     auto reap = [&](bool block) {
         std::vector<pid_t> still;
         for (pid_t child : children) {
-            const pid_t done = waitpid(child, nullptr, block ? 0 : WNOHANG);
+            int status = 0;
+            const pid_t done = waitpid(child, &status, block ? 0 : WNOHANG);
             if (done == 0)
                 still.push_back(child);
+            else if (done == child && !stopRequested &&
+                     !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                ++failedChildren;
         }
         children.swap(still);
     };
 
     for (long burst = 0; !stopRequested && Clock::now() < deadline && started < maxChildren;
          ++burst) {
+        ++bursts;
         const long size = std::min(20 + random.below(130), maxChildren - started);
         for (long i = 0; i < size && children.size() < liveLimit; ++i) {
             const long seed = random.below(1L << 30);
@@ -184,6 +191,7 @@ int main(int argc, char** argv) {
                 break;
             }
             children.push_back(pid);
+            ++ofKind[kind];
             ++started;
             ++thisSecond;
         }
@@ -215,14 +223,21 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Those still running are killed: their status says nothing.
+    stopRequested = true;
     for (pid_t child : children)
         kill(child, SIGKILL);
     reap(true);
     joinAll(&ownThreads);
     unlink(execLink.c_str());
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-    std::printf("churn: %ld children in %.1f s, peak %ld per second, at most %ld unreaped, "
-                "%ld bursts held as zombies, %ld threads of its own, %ld forks refused\n",
-                started, elapsed, peakRate, peakLive, zombiesHeld, ownThreadsStarted, forkFailures);
+    std::printf("churn: %ld children in %.1f s (%ld ended at once, %ld slept, %ld exec'd into a "
+                "new name, %ld started threads that came and went, %ld renamed themselves), "
+                "%ld failed\n",
+                started, elapsed, ofKind[0], ofKind[1], ofKind[2], ofKind[3], ofKind[4],
+                failedChildren);
+    std::printf("churn: %ld bursts, %ld of them held as zombies; peak %ld per second, at most "
+                "%ld unreaped; %ld threads of its own; %ld forks refused\n",
+                bursts, zombiesHeld, peakRate, peakLive, ownThreadsStarted, forkFailures);
     return 0;
 }

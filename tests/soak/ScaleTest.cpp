@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -213,6 +214,17 @@ TEST_P(LargeSystems, BothProgramsKeepTheRuleAndStayConsistent) {
             items += inList;
     }
     EXPECT_EQ(threadCount, std::to_string(items));
+
+    const Scale& scale = GetParam();
+    std::string warning = qv.err;
+    if (!warning.empty() && warning.back() == '\n')
+        warning.pop_back();
+    std::cout << "scale " << scale.what << ": " << scale.userProcesses + scale.kernelProcesses
+              << " processes, " << scale.threads + scale.kernelProcesses << " threads; qv showed "
+              << shown.size() << " processes and " << check.threads << " threads ("
+              << system.expected.processesLeftOut << " processes left out: \"" << warning
+              << "\"); ormic drew " << labels << " labels, init's Threads dialog " << items
+              << " threads\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, LargeSystems,

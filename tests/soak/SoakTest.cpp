@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -102,6 +104,14 @@ std::string describe(const Usage& u) {
            std::to_string(u.procFds) + " on /proc)";
 }
 
+// The figures of one kind, each after a space.
+std::string tenthsOf(const std::vector<Usage>& tenths, long Usage::*figure) {
+    std::string text;
+    for (const Usage& u : tenths)
+        text += " " + std::to_string(u.*figure);
+    return text;
+}
+
 // A dump the script has finished writing (not one on its way in).
 bool isDump(const fs::path& path) {
     const std::string name = path.filename().string();
@@ -182,6 +192,10 @@ TEST(Soak, ChurnLeavesBothProgramsWorkingAndOrmicFlat) {
     std::size_t mostProcesses = 0, mostThreads = 0;
     std::string firstFailure;
     Usage peak = first;
+    // One figure in the middle of each tenth of the churn, to show the course
+    // between first and last.
+    std::vector<Usage> tenths;
+    const auto churnStart = std::chrono::steady_clock::now();
     while (programRunning(churn)) {
         const RunResult qv =
             runProgram(QV_PATH, {.arguments = {"-nt"}, .withoutPlatformSettings = true},
@@ -200,6 +214,11 @@ TEST(Soak, ChurnLeavesBothProgramsWorkingAndOrmicFlat) {
         peak.rssKb = std::max(peak.rssKb, now.rssKb);
         peak.fds = std::max(peak.fds, now.fds);
         peak.procFds = std::max(peak.procFds, now.procFds);
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - churnStart).count();
+        if (elapsed >= seconds * (static_cast<double>(tenths.size()) + 0.5) / 10 &&
+            tenths.size() < 10)
+            tenths.push_back(now);
     }
     EXPECT_EQ(waitForProgram(churn, 60), 0) << readFile(churnOutput);
     const std::string churnLine = readFile(churnOutput);
@@ -240,8 +259,11 @@ TEST(Soak, ChurnLeavesBothProgramsWorkingAndOrmicFlat) {
               << "soak: ormic peak  " << describe(peak) << "\n"
               << "soak: ormic last  " << describe(last) << " with " << tasks
               << " tasks on the system\n"
+              << "soak: ormic in each tenth of the churn: VmRSS" << tenthsOf(tenths, &Usage::rssKb)
+              << " kB; descriptors" << tenthsOf(tenths, &Usage::fds) << "\n"
               << "soak: " << dumps << " dumps, " << threadsDialogs
-              << " with the Threads dialog up, " << infoDialogs << " with Process Information up\n";
+              << " with the Threads dialog up, " << infoDialogs << " with Process Information up\n"
+              << "soak: ormic ended with status " << ormicStatus << "\n";
 
     EXPECT_EQ(ormicStatus, 0) << ormicText;
     EXPECT_EQ(ormicText.find("pm: script"), std::string::npos) << ormicText;
