@@ -24,6 +24,7 @@
 #include <limits.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -236,8 +237,18 @@ TEST(Soak, ChurnLeavesBothProgramsWorkingAndOrmicFlat) {
             return dumps > dumpsBefore + 1 || !programRunning(ormic);
         },
         120);
-    const Usage last = usageOf(ormic);
-    const long tasks = tasksNow();
+    // ormic holds a stat file of each task of its last snapshot, and other
+    // programs' tasks may end between that snapshot and the count: count
+    // around the reading, and again a little later while the two disagree. A
+    // leak stays; a task that ended does not.
+    Usage last = usageOf(ormic);
+    long tasks = tasksNow();
+    for (int again = 0; again < 10 && last.procFds > tasks + 16; ++again) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const long before = tasksNow();
+        last = usageOf(ormic);
+        tasks = std::max(before, tasksNow());
+    }
     const int ormicStatus = waitForProgram(ormic, 300);
     stopOrmic.pid = -1;
     const std::string ormicText = readFile(ormicOutput);
