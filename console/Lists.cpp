@@ -110,6 +110,19 @@ ProcessItem* ownerOf(const threadItem* thread, ProcessItem* last) {
     return findProcess(thread->record.pid);
 }
 
+// Modules are listed in the order their processes first name them, so a
+// process's module is most often the last one found or the one after it.
+moduleItem* moduleOf(const ProcessItem* process, moduleItem* last) {
+    if (last != nullptr) {
+        if (last->record.moduleHandle == process->record.moduleHandle)
+            return last;
+        if (last->next != nullptr &&
+            last->next->record.moduleHandle == process->record.moduleHandle)
+            return last->next;
+    }
+    return findModule(process->record.moduleHandle);
+}
+
 } // namespace
 
 ListOutcome countThreads() {
@@ -126,20 +139,13 @@ ListOutcome countThreads() {
 void nameProcesses(const StatusBufferView& buffer) {
     moduleItem* last = moduleList;
     for (ProcessItem* process = processList; process != nullptr; process = process->next) {
-        if (last == nullptr || last->record.moduleHandle != process->record.moduleHandle) {
-            // Modules are listed in the order their processes first name them.
-            moduleItem* found =
-                last != nullptr && last->next != nullptr &&
-                        last->next->record.moduleHandle == process->record.moduleHandle
-                    ? last->next
-                    : findModule(process->record.moduleHandle);
-            if (found == nullptr) {
-                std::strcpy(process->name, "(kernal)");
-                last = moduleList;
-                continue;
-            }
-            last = found;
+        moduleItem* found = moduleOf(process, last);
+        if (found == nullptr) {
+            std::strcpy(process->name, "(kernal)");
+            last = moduleList;
+            continue;
         }
+        last = found;
         copyBufferString(buffer, last->record.nameOffset, process->name, ITEM_NAME_SIZE);
     }
 }

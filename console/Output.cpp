@@ -58,6 +58,12 @@ void flushOutput() {
     outputUsed = 0;
 }
 
+// Empties the buffer when what is left of it could not take one write.
+void makeRoomForOneWrite() {
+    if (OUTPUT_BUFFER_SIZE - outputUsed < LONGEST_WRITE)
+        flushOutput();
+}
+
 } // namespace
 
 void reserveStandardDescriptors() {
@@ -89,15 +95,13 @@ void outText(const char* text) {
 }
 
 void outBytes(const char* bytes, std::size_t count) {
-    if (OUTPUT_BUFFER_SIZE - outputUsed < LONGEST_WRITE)
-        flushOutput();
+    makeRoomForOneWrite();
     std::memcpy(outputBuffer + outputUsed, bytes, count);
     outputUsed += count;
 }
 
 void outFormat(const char* format, ...) {
-    if (OUTPUT_BUFFER_SIZE - outputUsed < LONGEST_WRITE)
-        flushOutput();
+    makeRoomForOneWrite();
     std::va_list arguments;
     va_start(arguments, format);
     const int length = std::vsnprintf(outputBuffer + outputUsed, OUTPUT_BUFFER_SIZE - outputUsed,
