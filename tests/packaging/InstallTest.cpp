@@ -11,35 +11,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The words of an Exec line as a launcher runs it with nothing to open: the
-// field codes (%f, %U, ...) stand for files or addresses and give nothing, a
-// word that is only one is dropped, and %% is a percent sign. Quoting is not
-// read; the entry uses none.
-std::vector<std::string> commandOfExecLine(const std::string& line) {
-    std::vector<std::string> words;
-    std::string word;
-    for (std::size_t i = 0; i <= line.size(); ++i) {
-        if (i == line.size() || line[i] == ' ') {
-            if (!word.empty())
-                words.push_back(word);
-            word.clear();
-        } else if (line[i] == '%' && i + 1 < line.size()) {
-            if (line[++i] == '%')
-                word += '%';
-        } else {
-            word += line[i];
-        }
-    }
-    return words;
-}
 
 class Installed : public testing::Test {
   protected:
@@ -148,54 +125,26 @@ TEST_F(Installed, TheDesktopEntryNamesOrmicItsIconAndCategories) {
     }
 }
 
-// Started as a desktop starts it from its menu: the entry's Exec line, the
-// program found on a PATH that holds only the prefix's bin, a fresh home, no
-// display. The script takes a screenshot after the first paint, clicks
-// process 1's name in the tree (so the live tree was drawn) to open its
-// Process Information, dumps the windows and closes ormic with F3, which
-// saves the settings in the home's profile.
+// Started as a desktop starts it from its menu, by the same script that
+// checks the package: the entry's Exec line, the program found on a PATH that
+// holds only the prefix's bin, a fresh home, no display. The script has ormic
+// screenshot its first paint, open process 1's Process Information from the
+// tree, dump the windows and close with F3; what it leaves is looked at here.
 TEST_F(Installed, OrmicStartsFromTheDesktopEntrysExecLine) {
-    std::vector<std::string> execLines;
-    for (const std::string& line :
-         readLines(at("share/applications/io.github.ormic.ormic.desktop")))
-        if (line.rfind("Exec=", 0) == 0)
-            execLines.push_back(line.substr(5));
-    ASSERT_EQ(execLines.size(), 1u);
-    const std::vector<std::string> command = commandOfExecLine(execLines[0]);
-    ASSERT_FALSE(command.empty()) << execLines[0];
-    const fs::path program =
-        command[0].find('/') == std::string::npos ? at("bin") / command[0] : fs::path(command[0]);
-    ASSERT_TRUE(fs::exists(program)) << execLines[0] << " names no program in " << at("bin");
-    ASSERT_TRUE(fs::equivalent(program, at("bin/ormic"))) << program;
-
     TempFolder work("desktop-start");
-    fs::create_directory(work / "home");
+    const ProgramStart start{
+        .arguments = {at("share/applications/io.github.ormic.ormic.desktop").string(),
+                      at("bin").string(), "", work.path.string()},
+        .withoutPlatformSettings = true};
+    const RunResult started = runProgram(START_FROM_DESKTOP_ENTRY_PATH, start);
+    ASSERT_EQ(started.status, 0) << started.err;
+    // No word about missing fonts or anything else.
+    EXPECT_EQ(started.err, "");
+
     std::string processOne = readFile("/proc/1/comm");
     if (!processOne.empty() && processOne.back() == '\n')
         processOne.pop_back();
     ASSERT_FALSE(processOne.empty());
-    {
-        std::ofstream script(work / "script");
-        script << "wait-paint\n"
-               << "screenshot " << (work / "shot.png").string() << "\n"
-               << "click-text " << processOne << "\n"
-               << "dump " << (work / "dump.txt").string() << "\n"
-               << "key Escape\n"
-               << "key F3\n";
-    }
-    const ProgramStart desktop{.arguments =
-                                   std::vector<std::string>(command.begin() + 1, command.end()),
-                               .set = {{"PATH", at("bin").string()},
-                                       {"HOME", (work / "home").string()},
-                                       {"PM_BACKEND", "headless"},
-                                       {"PM_SCRIPT", (work / "script").string()}},
-                               .unset = {"XDG_CONFIG_HOME", "DISPLAY", "WAYLAND_DISPLAY"},
-                               .withoutPlatformSettings = true};
-    const RunResult ormic = runProgram(program.string(), desktop);
-    EXPECT_EQ(ormic.status, 0) << ormic.err;
-    // No word about missing fonts or anything else.
-    EXPECT_EQ(ormic.err, "");
-
     std::string error;
     const Picture shot = readPng((work / "shot.png").string(), &error);
     ASSERT_FALSE(shot.empty()) << error;
